@@ -1,0 +1,50 @@
+# The two entry points on a fresh Debian 12 machine: `make run` and `make test`.
+# Both install what is missing first (scripts/install-deps), then build.
+
+BUILD      := build
+ASAN_BUILD := build/asan
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all deps build build-asan test test-native test-asan run bench format clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# The tests again under AddressSanitizer and UBSan (native code only; the module and the
+# benchmarks are not rebuilt there).
+build-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLUMOQ_SANITIZE=ON \
+	  -DLUMOQ_WASM=OFF -DLUMOQ_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-native: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test: test-native test-asan
+
+run: build
+	@if [ -x $(BUILD)/lumoq-fingerprint ]; then \
+	  exec $(BUILD)/lumoq-fingerprint; \
+	else \
+	  echo "Built the analysis library and tools in $(BUILD)/; the application window is not built yet."; \
+	fi
+
+bench: build
+	@taskset -c 0,1 $(BUILD)/lumoq-bench
+
+format:
+	@find sdk src wasm tools tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
+
+clean:
+	@rm -rf $(BUILD)

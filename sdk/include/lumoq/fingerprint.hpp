@@ -1,0 +1,35 @@
+#pragma once
+// The fingerprint engine: resampling to 11025 Hz, the chroma fingerprint and its two text forms.
+// Portable code without I/O: the same sources build natively and for the WebAssembly module.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumoq {
+
+inline constexpr std::uint32_t TARGET_RATE = 11025;
+inline constexpr std::size_t FRAME_SIZE = 4096;
+inline constexpr std::size_t HOP_SIZE = 1365;
+// Fewer words than this give neither a fingerprint text nor an ISCC Audio-Code in a FileReport.
+inline constexpr std::size_t MIN_TEXT_WORDS = 24;
+
+using Fingerprint = std::vector<std::uint32_t>;
+
+// Mono float samples at `rate` to signed 16-bit samples at 11025 Hz. A rate of 0 with samples
+// has no sound output; callers must not pass it.
+std::vector<std::int16_t> resample_to_11025(std::span<const float> samples, std::uint32_t rate);
+
+// The fingerprint words of mono float samples at `rate` (empty for too little audio).
+// Callers must not pass a rate of 0 with samples.
+Fingerprint fingerprint_samples(std::span<const float> samples, std::uint32_t rate);
+
+// Standard padded Base64 of the words, each little-endian.
+std::string fingerprint_text(std::span<const std::uint32_t> words);
+
+// "ISCC:" and 16 Base32 characters: the 64-bit ISCC Audio-Code of the words (any count).
+std::string iscc_audio_code(std::span<const std::uint32_t> words);
+
+}  // namespace lumoq
