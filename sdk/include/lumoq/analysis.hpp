@@ -26,4 +26,8 @@ Result<FileReport> analyse_file(const std::string& path);
 // The report as one JSON object, keys in declared order, no white space.
 std::string file_report_json(const FileReport& report);
 
+// A "seconds" value as JSON: the shortest decimal that reads back as the same double ("3.0",
+// "5.573", "1e16", "1.5e-7"), or null when it is not finite.
+std::string json_seconds(double value);
+
 }  // namespace lumoq

@@ -1,0 +1,44 @@
+#pragma once
+// FLAC decoding through libFLAC's stream decoder: STREAMINFO at open, then the samples frame by
+// frame, channels interleaved. A stream that ends early (fewer samples than STREAMINFO counts),
+// or that libFLAC reports as damaged, fails instead of ending quietly.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "lumoq/result.hpp"
+
+namespace lumoq {
+
+struct FlacInfo {
+  std::uint32_t sample_rate = 0;
+  std::uint16_t channels = 0;
+  std::uint16_t bits_per_sample = 0;
+  std::uint64_t total_samples = 0;  // per channel; 0 when the encoder did not know it
+};
+
+class FlacDecoder {
+ public:
+  // Failure: a description of our own (a system I/O error text when the file cannot be opened).
+  static Result<FlacDecoder> open(const std::string& path);
+
+  FlacDecoder(FlacDecoder&&) noexcept;
+  FlacDecoder& operator=(FlacDecoder&&) noexcept;
+  ~FlacDecoder();
+
+  const FlacInfo& info() const;
+  // The next samples into `out`; the count delivered, 0 at the end, or a failure after which
+  // nothing more is delivered.
+  Result<std::size_t> read(std::span<std::int32_t> out);
+
+  struct State;  // libFLAC holds a pointer to it, so it lives on the heap
+
+ private:
+  explicit FlacDecoder(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace lumoq

@@ -1,0 +1,118 @@
+// analyse_file: metadata, format by name, decoding and fingerprint, file hash, audio hash.
+//
+// For a WAV or FLAC name the three file passes are independent, so the file hash and the audio
+// hash run beside the decoding on threads of their own. Their outcomes are only looked at after
+// all three have finished, in the order of the steps, so the record and the error that wins are
+// those of running the steps one after the other.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <future>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "lumoq/analysis.hpp"
+#include "lumoq/audio.hpp"
+#include "lumoq/audio_hash.hpp"
+#include "lumoq/fingerprint.hpp"
+#include "lumoq/io_error.hpp"
+#include "lumoq/sha256.hpp"
+
+namespace lumoq {
+
+namespace {
+
+// The fields that decoding gives.
+struct AudioFields {
+  std::optional<std::string> fingerprint;
+  std::optional<std::string> iscc;
+  double seconds = 0.0;
+};
+
+struct MonoSignal {
+  std::vector<float> samples;
+  std::uint32_t sample_rate = 0;
+};
+
+// The interleaved samples are released on return; only the mix goes on.
+Result<MonoSignal> decode_mono(const std::string& path, AudioFormat format) {
+  const auto decoded = decode_audio(path, format);
+  if (!decoded) return decoded.failure();
+  return MonoSignal{mix_to_mono(*decoded), decoded->sample_rate};
+}
+
+// A rate of 0 has no resampled signal, so such audio is never fingerprinted; its seconds are
+// the IEEE quotient (0/0 or n/0, neither finite), which the JSON form writes as null.
+Result<AudioFields> analyse_audio(const std::string& path, AudioFormat format) {
+  const auto mono = decode_mono(path, format);
+  if (!mono) return mono.failure();
+  const std::uint32_t rate = mono->sample_rate;
+  AudioFields fields;
+  fields.seconds = static_cast<double>(mono->samples.size()) / static_cast<double>(rate);
+  if (rate == 0) return fields;
+  const Fingerprint words = fingerprint_samples(mono->samples, rate);
+  if (words.size() >= MIN_TEXT_WORDS) {
+    fields.fingerprint = fingerprint_text(words);
+    fields.iscc = iscc_audio_code(words);
+  }
+  return fields;
+}
+
+// Runs `work` on a thread of its own, or later on the caller's thread when no thread can start.
+template <class Work>
+auto beside(Work work) {
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, work);
+  }
+}
+
+FileReport base_report(const std::string& path, const struct stat& info) {
+  FileReport report;
+  report.path = path;
+  report.name = std::string(file_name_of(path));
+  report.bytes = static_cast<std::uint64_t>(info.st_size);
+  return report;
+}
+
+}  // namespace
+
+Result<FileReport> analyse_file(const std::string& path) {
+  // A NUL would cut the path short for the system and name another file.
+  if (path.find('\0') != std::string::npos) {
+    return fail("cannot read " + path + ": the path contains a NUL byte");
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return fail("cannot read " + path + ": " + io_error_text(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return fail(path + " is not a file");
+  FileReport report = base_report(path, info);
+  const auto format = decoder_for_name(report.name);
+  if (!format) {
+    auto file_hash = file_sha256(path);
+    if (!file_hash) return file_hash.failure();
+    report.file_sha256 = std::move(*file_hash);
+    return report;
+  }
+  auto file_hash = beside([&path] { return file_sha256(path); });
+  auto audio_hash = beside([&path] { return audio_content_hash(path); });
+  auto audio = analyse_audio(path, *format);
+  auto file_digest = file_hash.get();
+  auto audio_digest = audio_hash.get();
+  if (!audio) return audio.failure();
+  if (!file_digest) return file_digest.failure();
+  if (!audio_digest) return audio_digest.failure();
+  report.file_sha256 = std::move(*file_digest);
+  report.audio_sha256 = std::move(*audio_digest);
+  report.fingerprint = std::move(audio->fingerprint);
+  report.iscc = std::move(audio->iscc);
+  report.seconds = audio->seconds;
+  return report;
+}
+
+}  // namespace lumoq

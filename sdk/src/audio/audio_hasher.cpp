@@ -1,0 +1,74 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "lumoq/audio_hash.hpp"
+
+namespace lumoq {
+
+namespace {
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+
+void store_le(unsigned char* p, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  p[0] = static_cast<unsigned char>(bits);
+  p[1] = static_cast<unsigned char>(bits >> 8);
+  p[2] = static_cast<unsigned char>(bits >> 16);
+  p[3] = static_cast<unsigned char>(bits >> 24);
+}
+
+}  // namespace
+
+std::int32_t integer_hash_value(std::int32_t sample, unsigned bits) {
+  const unsigned k = bits <= 32 ? 32 - bits : 0;
+  // |sample| < 2^31 and k <= 32, so the product always fits in 64 bits.
+  const std::int64_t v = static_cast<std::int64_t>(sample) * (std::int64_t{1} << k);
+  return static_cast<std::int32_t>(std::clamp(v, kMin, kMax));
+}
+
+std::int32_t float_hash_value(float sample) {
+  if (std::isnan(sample)) return 0;
+  const double v = std::round(static_cast<double>(sample) * 2147483648.0);  // halves away from 0
+  if (v < -2147483648.0) return static_cast<std::int32_t>(kMin);
+  if (v > 2147483647.0) return static_cast<std::int32_t>(kMax);
+  return static_cast<std::int32_t>(v);
+}
+
+AudioHasher::AudioHasher(std::uint32_t sample_rate, std::uint16_t channels) {
+  const std::string line =
+      "lumoq-audio-1 " + std::to_string(sample_rate) + " " + std::to_string(channels) + "\n";
+  sha_.update(std::span(reinterpret_cast<const unsigned char*>(line.data()), line.size()));
+}
+
+void AudioHasher::add(std::int32_t value) {
+  if (pending_size_ == pending_.size()) flush();
+  store_le(pending_.data() + pending_size_, value);
+  pending_size_ += 4;
+}
+
+void AudioHasher::add(std::span<const std::int32_t> values) {
+  if constexpr (std::endian::native == std::endian::little) {
+    flush();
+    sha_.update(
+        std::span(reinterpret_cast<const unsigned char*>(values.data()), values.size_bytes()));
+  } else {
+    for (const std::int32_t value : values) add(value);
+  }
+}
+
+void AudioHasher::flush() {
+  sha_.update(std::span<const unsigned char>(pending_.data(), pending_size_));
+  pending_size_ = 0;
+}
+
+std::string AudioHasher::finish() && {
+  flush();
+  return sha_.finish_hex();
+}
+
+}  // namespace lumoq

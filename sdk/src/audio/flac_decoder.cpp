@@ -1,0 +1,187 @@
+// FLAC decoding over our own file reads, so that read errors keep the system's text.
+
+#include "lumoq/flac_decoder.hpp"
+
+#include <FLAC/stream_decoder.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumoq/read_only_file.hpp"
+
+namespace lumoq {
+
+namespace {
+
+struct DecoderDelete {
+  void operator()(FLAC__StreamDecoder* decoder) const { FLAC__stream_decoder_delete(decoder); }
+};
+
+const char* error_status_text(FLAC__StreamDecoderErrorStatus status) {
+  switch (status) {
+    case FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC:
+      return "lost sync with the stream";
+    case FLAC__STREAM_DECODER_ERROR_STATUS_BAD_HEADER:
+      return "bad frame header";
+    case FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH:
+      return "frame checksum mismatch";
+    case FLAC__STREAM_DECODER_ERROR_STATUS_UNPARSEABLE_STREAM:
+      return "unparseable stream";
+    default:
+      return "bad metadata";
+  }
+}
+
+}  // namespace
+
+struct FlacDecoder::State {
+  explicit State(ReadOnlyFile opened) : file(std::move(opened)) {}
+
+  ReadOnlyFile file;
+  std::unique_ptr<FLAC__StreamDecoder, DecoderDelete> decoder;
+  std::optional<FlacInfo> info;
+  std::optional<std::string> failure;  // the first read error or damage libFLAC reported
+  std::vector<std::int32_t> frame;     // the current frame, channels interleaved
+  std::size_t frame_position = 0;
+  std::uint64_t decoded = 0;  // samples per channel so far
+  bool ended = false;
+
+  void note(std::string text) {
+    if (!failure) failure = std::move(text);
+  }
+  Status finish_stream();
+  Result<std::size_t> next_frame();
+};
+
+namespace {
+
+FLAC__StreamDecoderReadStatus on_read(const FLAC__StreamDecoder*, FLAC__byte buffer[],
+                                      std::size_t* bytes, void* client) {
+  auto& state = *static_cast<FlacDecoder::State*>(client);
+  // Once something went wrong, stop libFLAC from hunting through the rest of the file.
+  if (state.failure) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+  const auto got = state.file.read_some(std::span<unsigned char>(buffer, *bytes));
+  if (!got) {
+    state.note(got.error());
+    return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+  }
+  *bytes = *got;
+  return *got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                   : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+}
+
+FLAC__StreamDecoderWriteStatus on_write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                        const FLAC__int32* const channel_data[], void* client) {
+  auto& state = *static_cast<FlacDecoder::State*>(client);
+  const auto& header = frame->header;
+  if (!state.info || header.channels != state.info->channels ||
+      header.bits_per_sample != state.info->bits_per_sample) {
+    state.note("a frame's channels or sample width differ from the stream's");
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  }
+  const std::size_t channels = header.channels;
+  const std::size_t block = header.blocksize;
+  state.frame.resize(block * channels);
+  for (std::size_t c = 0; c < channels; ++c) {
+    const FLAC__int32* const source = channel_data[c];
+    for (std::size_t i = 0; i < block; ++i) state.frame[i * channels + c] = source[i];
+  }
+  state.frame_position = 0;
+  state.decoded += block;
+  return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void on_metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client) {
+  auto& state = *static_cast<FlacDecoder::State*>(client);
+  if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO || state.info) return;
+  const auto& info = metadata->data.stream_info;
+  state.info = FlacInfo{info.sample_rate, static_cast<std::uint16_t>(info.channels),
+                        static_cast<std::uint16_t>(info.bits_per_sample), info.total_samples};
+}
+
+void on_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client) {
+  static_cast<FlacDecoder::State*>(client)->note(error_status_text(status));
+}
+
+std::string stopped_text(const FLAC__StreamDecoder* decoder) {
+  return FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR
+             ? "out of memory"
+             : "the decoder stopped";
+}
+
+}  // namespace
+
+Result<FlacDecoder> FlacDecoder::open(const std::string& path) {
+  auto file = ReadOnlyFile::open(path);
+  if (!file) return file.failure();
+  auto state = std::make_unique<State>(std::move(*file));
+  state->decoder.reset(FLAC__stream_decoder_new());
+  if (!state->decoder) return fail("out of memory");
+  FLAC__StreamDecoder* const decoder = state->decoder.get();
+  if (FLAC__stream_decoder_init_stream(decoder, on_read, nullptr, nullptr, nullptr, nullptr,
+                                       on_write, on_metadata, on_error,
+                                       state.get()) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+    return fail("the decoder could not start");
+  }
+  const bool read = FLAC__stream_decoder_process_until_end_of_metadata(decoder);
+  if (state->failure) return fail(*state->failure);
+  if (!read) return fail(stopped_text(decoder));
+  if (!state->info) return fail("no FLAC stream header");
+  if (state->info->sample_rate == 0) return fail("the sample rate is 0");
+  return FlacDecoder(std::move(state));
+}
+
+FlacDecoder::FlacDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+FlacDecoder::FlacDecoder(FlacDecoder&&) noexcept = default;
+FlacDecoder& FlacDecoder::operator=(FlacDecoder&&) noexcept = default;
+FlacDecoder::~FlacDecoder() = default;
+
+const FlacInfo& FlacDecoder::info() const { return *state_->info; }
+
+// libFLAC drops a last frame that the file cuts short without a word, so the count decides.
+Status FlacDecoder::State::finish_stream() {
+  ended = true;
+  const std::uint64_t total = info->total_samples;
+  if (total != 0 && decoded < total) {
+    failure = "the stream ends after " + std::to_string(decoded) + " of its " +
+              std::to_string(total) + " samples per channel";
+    return fail(*failure);
+  }
+  return ok();
+}
+
+Result<std::size_t> FlacDecoder::State::next_frame() {
+  frame.clear();
+  frame_position = 0;
+  FLAC__StreamDecoder* const d = decoder.get();
+  const bool decoded_one = FLAC__stream_decoder_process_single(d);
+  if (failure) return fail(*failure);
+  if (!decoded_one) {
+    failure = stopped_text(d);
+    return fail(*failure);
+  }
+  if (!frame.empty()) return frame.size();
+  if (FLAC__stream_decoder_get_state(d) == FLAC__STREAM_DECODER_END_OF_STREAM) {
+    if (const auto finished = finish_stream(); !finished) return finished.failure();
+  }
+  return std::size_t{0};
+}
+
+Result<std::size_t> FlacDecoder::read(std::span<std::int32_t> out) {
+  State& s = *state_;
+  if (s.failure) return fail(*s.failure);
+  while (s.frame_position == s.frame.size()) {
+    if (s.ended) return std::size_t{0};
+    const auto next = s.next_frame();
+    if (!next) return next;
+  }
+  const std::size_t count = std::min(out.size(), s.frame.size() - s.frame_position);
+  std::copy_n(s.frame.begin() + static_cast<std::ptrdiff_t>(s.frame_position), count, out.begin());
+  s.frame_position += count;
+  return count;
+}
+
+}  // namespace lumoq
