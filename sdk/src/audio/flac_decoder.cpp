@@ -128,7 +128,8 @@ Result<FlacDecoder> FlacDecoder::open(const std::string& path) {
   }
   const bool read = FLAC__stream_decoder_process_until_end_of_metadata(decoder);
   if (state->failure) return fail(*state->failure);
-  if (!read) return fail(stopped_text(decoder));
+  const bool at_end = FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+  if (!read && !at_end) return fail(stopped_text(decoder));
   if (!state->info) return fail("no FLAC stream header");
   if (state->info->sample_rate == 0) return fail("the sample rate is 0");
   return FlacDecoder(std::move(state));
