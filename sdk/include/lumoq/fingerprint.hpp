@@ -15,11 +15,19 @@ inline constexpr std::size_t FRAME_SIZE = 4096;
 inline constexpr std::size_t HOP_SIZE = 1365;
 // Fewer words than this give neither a fingerprint text nor an ISCC Audio-Code in a FileReport.
 inline constexpr std::size_t MIN_TEXT_WORDS = 24;
+// Resampled signals of this many samples or more (about 27 hours at 11025 Hz) are not analysed:
+// resample_to_11025 gives an empty signal for them, so they get no fingerprint.
+inline constexpr std::uint64_t MAX_RESAMPLED_LENGTH = std::uint64_t{1} << 30;
 
 using Fingerprint = std::vector<std::uint32_t>;
 
+// The number of 16-bit samples that `count` samples at `rate` resample to: floor(r × count)
+// with r = 11025 / rate, saturated at UINT64_MAX (a rate of 0 with samples saturates).
+std::uint64_t resampled_length(std::size_t count, std::uint32_t rate);
+
 // Mono float samples at `rate` to signed 16-bit samples at 11025 Hz. A rate of 0 with samples
-// has no sound output; callers must not pass it.
+// has no sound output; callers must not pass it (it gives an empty signal, as does a resampled
+// length of MAX_RESAMPLED_LENGTH or more).
 std::vector<std::int16_t> resample_to_11025(std::span<const float> samples, std::uint32_t rate);
 
 // The fingerprint words of mono float samples at `rate` (empty for too little audio).

@@ -1,0 +1,30 @@
+#pragma once
+// A tiny "parallel for": splits [0, count) into contiguous ranges and runs a task on each.
+// Which implementation runs is chosen at link time: parallel_threads.cpp (native, one thread per
+// range) or parallel_serial.cpp (the WebAssembly module, everything on the calling thread).
+// Callers must make the result independent of how the range is split.
+
+#include <cstddef>
+
+namespace lumoq::detail {
+
+using RangeTask = void (*)(void* context, std::size_t begin, std::size_t end);
+
+// The number of workers worth using on this machine (1 in the serial build).
+std::size_t default_workers();
+
+// Runs task(context, begin, end) over ranges that cover [0, count) exactly once, using at most
+// `workers` threads (the calling thread included); returns when every range is done.
+void run_ranges(std::size_t count, std::size_t workers, RangeTask task, void* context);
+
+template <class F>
+void parallel_for(std::size_t count, std::size_t workers, F& body) {
+  run_ranges(
+      count, workers,
+      [](void* context, std::size_t begin, std::size_t end) {
+        (*static_cast<F*>(context))(begin, end);
+      },
+      &body);
+}
+
+}  // namespace lumoq::detail

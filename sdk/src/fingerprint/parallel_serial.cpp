@@ -1,0 +1,13 @@
+// The serial "parallel for" of the WebAssembly module: one range, on the calling thread.
+
+#include "parallel_for.hpp"
+
+namespace lumoq::detail {
+
+std::size_t default_workers() { return 1; }
+
+void run_ranges(std::size_t count, std::size_t /*workers*/, RangeTask task, void* context) {
+  if (count > 0) task(context, 0, count);
+}
+
+}  // namespace lumoq::detail

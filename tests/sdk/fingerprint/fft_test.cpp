@@ -1,0 +1,75 @@
+// The portable radix-2 FFT of the WebAssembly module against FFTW, natively.
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "fft_radix2.hpp"
+#include "frame_fft.hpp"
+#include "test_signals.hpp"
+
+namespace lumoq {
+namespace {
+
+using Frame = std::vector<std::complex<double>>;
+
+Frame fftw_transform(const Frame& input) {
+  fftw_complex* buffer = fftw_alloc_complex(FRAME_SIZE);
+  fftw_plan plan = fftw_plan_dft_1d(FRAME_SIZE, buffer, buffer, FFTW_FORWARD, FFTW_ESTIMATE);
+  for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
+    buffer[i][0] = input[i].real();
+    buffer[i][1] = input[i].imag();
+  }
+  fftw_execute(plan);
+  Frame out(FRAME_SIZE);
+  for (std::size_t i = 0; i < FRAME_SIZE; ++i) out[i] = {buffer[i][0], buffer[i][1]};
+  fftw_destroy_plan(plan);
+  fftw_free(buffer);
+  return out;
+}
+
+Frame noise_frame(std::uint32_t seed) {
+  const std::vector<float> re = testing::noise(FRAME_SIZE, 30000.0f, seed);
+  const std::vector<float> im = testing::noise(FRAME_SIZE, 30000.0f, seed + 1);
+  Frame frame(FRAME_SIZE);
+  for (std::size_t i = 0; i < FRAME_SIZE; ++i) frame[i] = {re[i], im[i]};
+  return frame;
+}
+
+TEST(Radix2Fft, AgreesWithFftw) {
+  const detail::Radix2Fft radix2;
+  for (std::uint32_t seed : {1u, 5u, 9u}) {
+    const Frame input = noise_frame(seed);
+    const Frame expected = fftw_transform(input);
+    Frame actual = input;
+    radix2.transform(detail::FftFrame(actual.data(), FRAME_SIZE));
+    double scale = 0.0;
+    for (const auto& v : expected) scale = std::max(scale, std::abs(v));
+    for (std::size_t k = 0; k < FRAME_SIZE; ++k) {
+      ASSERT_NEAR(actual[k].real(), expected[k].real(), scale * 1e-13) << k;
+      ASSERT_NEAR(actual[k].imag(), expected[k].imag(), scale * 1e-13) << k;
+    }
+  }
+}
+
+TEST(Radix2Fft, ImpulseAndSingleTone) {
+  const detail::Radix2Fft radix2;
+  Frame impulse(FRAME_SIZE);
+  impulse[0] = 1.0;
+  radix2.transform(detail::FftFrame(impulse.data(), FRAME_SIZE));
+  for (const auto& v : impulse) EXPECT_EQ(v, std::complex<double>(1.0, 0.0));
+  // exp(2πi·5m/4096) concentrates in bin 5 with magnitude 4096 (the unnormalised transform).
+  Frame tone(FRAME_SIZE);
+  for (std::size_t m = 0; m < FRAME_SIZE; ++m) {
+    tone[m] = std::polar(1.0, 2.0 * 3.141592653589793 * 5.0 * static_cast<double>(m) / 4096.0);
+  }
+  radix2.transform(detail::FftFrame(tone.data(), FRAME_SIZE));
+  EXPECT_NEAR(std::abs(tone[5]), 4096.0, 1e-9);
+  EXPECT_NEAR(std::abs(tone[6]), 0.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace lumoq
