@@ -8,17 +8,16 @@
 // exception that escaped the function gives "task N panicked with message \"...\"" (or
 // "task N panicked" when it carries no message), N being the task's number in the run time.
 
-#include <exception>
-#include <string>
-#include <type_traits>
-#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
-
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <exception>
+#include <string>
+#include <type_traits>
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
 #include "app/runtime.hpp"
 #include "app/task_failure.hpp"
@@ -46,17 +45,16 @@ boost::asio::awaitable<Result<T>> run_blocking(Runtime& runtime, F function) {
   const std::uint64_t task_id = runtime.next_task_id();
   auto initiate = [&runtime, task_id, function = std::move(function)](auto handler) mutable {
     auto work = boost::asio::make_work_guard(boost::asio::get_associated_executor(handler));
-    boost::asio::post(runtime.blocking_pool(), [handler = std::move(handler),
-                                                work = std::move(work),
-                                                function = std::move(function),
-                                                task_id]() mutable {
-      Result<T> outcome = detail::run_caught<T>(function, task_id);
-      auto executor = work.get_executor();
-      boost::asio::dispatch(executor, [handler = std::move(handler),
-                                       outcome = std::move(outcome)]() mutable {
-        handler(std::move(outcome));
-      });
-    });
+    boost::asio::post(
+        runtime.blocking_pool(), [handler = std::move(handler), work = std::move(work),
+                                  function = std::move(function), task_id]() mutable {
+          Result<T> outcome = detail::run_caught<T>(function, task_id);
+          auto executor = work.get_executor();
+          boost::asio::dispatch(
+              executor, [handler = std::move(handler), outcome = std::move(outcome)]() mutable {
+                handler(std::move(outcome));
+              });
+        });
   };
   co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>,
                                                  void(Result<T>)>(std::move(initiate),

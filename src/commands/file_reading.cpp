@@ -1,0 +1,66 @@
+#include "commands/file_reading.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "lumoq/io_error.hpp"
+
+namespace lumoq {
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+constexpr std::size_t GROWTH_STEP = std::size_t{1} << 24;  // 16 MiB more when a file grows
+
+}  // namespace
+
+Result<std::uint64_t> file_length(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return fail(io_error_text(errno));
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+Result<Bytes> read_whole_file(const std::string& path, std::uint64_t expected_length,
+                              std::uint64_t limit, const std::string& over_limit) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return fail(io_error_text(errno));
+  // One byte beyond the limit tells a file that is too long from one that fits exactly.
+  const std::size_t ceiling = static_cast<std::size_t>(limit) + 1;
+  Bytes buffer(static_cast<std::size_t>(std::min(expected_length, limit)) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == buffer.size()) {
+      if (buffer.size() >= ceiling) return fail(over_limit);
+      buffer.resize(std::min(ceiling, buffer.size() + GROWTH_STEP));
+    }
+    const ssize_t got = ::read(file.get(), buffer.data() + filled, buffer.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(io_error_text(errno));
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  if (filled > limit) return fail(over_limit);
+  buffer.resize(filled);
+  return buffer;
+}
+
+}  // namespace lumoq

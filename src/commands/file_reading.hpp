@@ -1,0 +1,21 @@
+#pragma once
+// The blocking file steps of "read_audio": a path's length (following symbolic links) and the
+// whole file into one buffer. Failures are the system's I/O error texts.
+
+#include <cstdint>
+#include <string>
+
+#include "commands/call.hpp"
+#include "lumoq/result.hpp"
+
+namespace lumoq {
+
+Result<std::uint64_t> file_length(const std::string& path);
+
+// Reads from the start to the end, expecting about expected_length bytes. A file that yields
+// more than limit bytes (it grew since its length was taken, or it is a pipe or a device) is
+// not read further: the result is the failure text `over_limit`.
+Result<Bytes> read_whole_file(const std::string& path, std::uint64_t expected_length,
+                              std::uint64_t limit, const std::string& over_limit);
+
+}  // namespace lumoq

@@ -1,0 +1,28 @@
+#pragma once
+// lookup: asks the registry for registrations of a recording (one GET per valid hash, one POST
+// for the fingerprint), checks every attestation, drops repeats by id and orders each list by
+// registration time. The answer is the LookupResult {"exact":[...],"iscc":...,"recording":[...]}.
+
+#include <boost/asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+#include <vector>
+
+#include "commands/command_context.hpp"
+#include "lumoq/result.hpp"
+
+namespace lumoq {
+
+class Runtime;
+
+boost::asio::awaitable<Result<nlohmann::json>> lookup(Runtime& runtime,
+                                                      const CommandContext& context,
+                                                      std::vector<std::string> hashes,
+                                                      std::optional<std::string> fingerprint);
+
+// Exactly 64 ASCII hexadecimal digits, either case.
+bool is_content_hash(const std::string& text);
+
+}  // namespace lumoq
