@@ -2,6 +2,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { FingerprintModule } from './module.mjs';
+import { random } from './signals.mjs';
 
 const INITIAL_BYTES = 17 * 65536;
 
@@ -22,10 +23,11 @@ test('sizes of 2^31 or more trap', () => {
 
 // Fills every live block with its own byte and checks that no other block overwrote it.
 function checkDisjoint(m, blocks) {
-  blocks.forEach(({ address, size }, n) => new Uint8Array(m.memory.buffer, address, size).fill(n + 1));
+  const mark = (n) => (n % 251) + 1;
+  blocks.forEach(({ address, size }, n) => new Uint8Array(m.memory.buffer, address, size).fill(mark(n)));
   blocks.forEach(({ address, size }, n) => {
     const bytes = new Uint8Array(m.memory.buffer, address, size);
-    assert.ok(bytes.every((b) => b === n + 1), `block ${n} of ${size} bytes at ${address} overwritten`);
+    assert.ok(bytes.every((b) => b === mark(n)), `block ${n} of ${size} bytes at ${address} overwritten`);
   });
 }
 
@@ -73,4 +75,27 @@ test('a free whose size does not fit the block traps and keeps the block', () =>
   }
   m.free(address, 100);
   assert.throws(() => m.free(address, 100), WebAssembly.RuntimeError, 'a second free');
+});
+
+test('random allocations and frees keep blocks intact and merge all free space', () => {
+  const m = new FingerprintModule();
+  const next = random(11);
+  const live = [];
+  for (let step = 0; step < 3000; ++step) {
+    if (live.length > 0 && next() < 0.45) {
+      const [{ address, size }] = live.splice(Math.floor(next() * live.length), 1);
+      m.free(address, size);
+    } else {
+      const size = 1 + Math.floor(next() ** 3 * 200000);
+      live.push({ address: m.alloc(size), size });
+    }
+    if (step % 500 === 499) checkDisjoint(m, live);
+  }
+  checkDisjoint(m, live);
+  live.forEach(({ address, size }) => m.free(address, size));
+  // Everything freed lies in one block again: the whole heap fits without growing.
+  const grown = m.memory.buffer.byteLength;
+  const whole = grown - INITIAL_BYTES - 8;
+  assert.equal(m.alloc(whole), INITIAL_BYTES + 8);
+  assert.equal(m.memory.buffer.byteLength, grown);
 });
