@@ -1,17 +1,34 @@
 // resample_to_11025: the fast path at 11025 Hz and the windowed-sinc resampler for other rates.
+//
+// Every output is the filter's definition evaluated exactly: the same weights (cached per
+// fractional position, see resample_weights.hpp), the same used taps, and acc and wsum summed
+// tap by tap in ascending order. Speed comes from three things that keep those orders: weights
+// are evaluated once per distinct fraction, four outputs are summed side by side (each with its
+// own accumulator), and the outputs are split over the workers. Outputs near the ends, where taps
+// fall outside the signal, sum their weights over the taps they use.
 
 #include "resample.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "lumoq/fingerprint.hpp"
 #include "parallel_for.hpp"
+#include "resample_weights.hpp"
 #include "sample_convert.hpp"
 
 namespace lumoq {
 namespace detail {
 namespace {
+
+constexpr std::size_t BATCH = 4;
+// Cached weights per worker, in doubles (16 MiB); a rate with more distinct fractions than fit
+// evaluates the rest on the spot.
+constexpr std::size_t CACHE_DOUBLES = std::size_t{1} << 21;
+// Fewer outputs per worker than this are not worth a thread.
+constexpr std::size_t OUTPUTS_PER_WORKER = 16384;
 
 std::vector<std::int16_t> convert_only(std::span<const float> samples) {
   std::vector<std::int16_t> out(samples.size());
@@ -21,23 +38,114 @@ std::vector<std::int16_t> convert_only(std::span<const float> samples) {
   return out;
 }
 
-// One output sample straight from its definition: every tap's weight evaluated on the spot.
-std::int16_t output_sample(std::span<const float> samples, const SincFilter& filter,
-                           std::size_t j) {
-  const auto count = static_cast<std::int64_t>(samples.size());
-  const double t = static_cast<double>(j) / filter.r;
-  const auto b = static_cast<std::int64_t>(std::floor(t));
-  double acc = 0.0;
-  double wsum = 0.0;
-  for (std::int64_t w = b - filter.k + 1; w <= b + filter.k; ++w) {
-    if (w < 0 || w >= count) continue;
-    double weight = 0.0;
-    if (!tap_weight(filter.c * (static_cast<double>(w) - t), weight)) continue;
-    acc = acc + weight * static_cast<double>(samples[static_cast<std::size_t>(w)]);
-    wsum = wsum + weight;
-  }
+std::int16_t finish(double acc, double wsum) {
   if (!(std::fabs(wsum) > GUARD)) return 0;
   return to_int16((acc / wsum) * FULL_SCALE);
+}
+
+// One output at base b, leaving out taps outside the signal and summing the weights it uses.
+std::int16_t output_at(std::span<const float> samples, const TapRow& row, std::int64_t b) {
+  const auto count = static_cast<std::int64_t>(samples.size());
+  double acc = 0.0;
+  double wsum = 0.0;
+  for (std::size_t i = 0; i < row.taps; ++i) {
+    const std::int64_t w = b + row.first + static_cast<std::int64_t>(i);
+    if (w < 0 || w >= count) continue;
+    acc = acc + row.weights[i] * static_cast<double>(samples[static_cast<std::size_t>(w)]);
+    wsum = wsum + row.weights[i];
+  }
+  return finish(acc, wsum);
+}
+
+// An output whose used taps all lie inside the signal.
+struct Pending {
+  std::size_t j;
+  std::int64_t b;
+  TapRow row;
+};
+
+// acc = acc + weight × sample over taps [from, to) of one output, in order.
+double sum_taps(double acc, const Pending& p, const float* samples, std::int64_t from,
+                std::int64_t to) {
+  for (std::int64_t d = from; d < to; ++d) {
+    acc = acc + p.row.weights[d - p.row.first] * static_cast<double>(samples[p.b + d]);
+  }
+  return acc;
+}
+
+// Four interior outputs side by side: the taps all four use run in one loop with four
+// independent accumulators; the few taps only some use are summed before and after it, so each
+// output still adds its taps in ascending order.
+void run_batch(const std::array<Pending, BATCH>& batch, const float* samples,
+               std::span<std::int16_t> out) {
+  std::int64_t lo = std::numeric_limits<std::int64_t>::min();
+  std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+  for (const Pending& p : batch) {
+    lo = std::max(lo, p.row.first);
+    hi = std::min(hi, p.row.first + static_cast<std::int64_t>(p.row.taps));
+  }
+  hi = std::max(hi, lo);
+  std::array<double, BATCH> acc{};
+  for (std::size_t i = 0; i < BATCH; ++i)
+    acc[i] = sum_taps(0.0, batch[i], samples, batch[i].row.first, lo);
+  const double* w0 = batch[0].row.weights + (lo - batch[0].row.first);
+  const double* w1 = batch[1].row.weights + (lo - batch[1].row.first);
+  const double* w2 = batch[2].row.weights + (lo - batch[2].row.first);
+  const double* w3 = batch[3].row.weights + (lo - batch[3].row.first);
+  const float* s0 = samples + batch[0].b + lo;
+  const float* s1 = samples + batch[1].b + lo;
+  const float* s2 = samples + batch[2].b + lo;
+  const float* s3 = samples + batch[3].b + lo;
+  double a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3];
+  const auto common = static_cast<std::size_t>(hi - lo);
+  for (std::size_t k = 0; k < common; ++k) {
+    a0 = a0 + w0[k] * static_cast<double>(s0[k]);
+    a1 = a1 + w1[k] * static_cast<double>(s1[k]);
+    a2 = a2 + w2[k] * static_cast<double>(s2[k]);
+    a3 = a3 + w3[k] * static_cast<double>(s3[k]);
+  }
+  acc = {a0, a1, a2, a3};
+  for (std::size_t i = 0; i < BATCH; ++i) {
+    const Pending& p = batch[i];
+    acc[i] = sum_taps(acc[i], p, samples, hi, p.row.first + static_cast<std::int64_t>(p.row.taps));
+    out[p.j] = finish(acc[i], p.row.wsum);
+  }
+}
+
+struct Job {
+  std::span<const float> samples;
+  SincFilter filter;
+  std::span<std::int16_t> out;
+};
+
+void resample_range(const Job& job, std::size_t begin, std::size_t end) {
+  const auto stride = static_cast<std::size_t>(2 * job.filter.k);
+  WeightCache cache(job.filter, std::max<std::size_t>(1, CACHE_DOUBLES / stride));
+  std::vector<double> scratch(stride);
+  const auto count = static_cast<std::int64_t>(job.samples.size());
+  std::array<Pending, BATCH> batch{};
+  std::size_t pending = 0;
+  for (std::size_t j = begin; j < end; ++j) {
+    const double t = static_cast<double>(j) / job.filter.r;
+    const double floor_t = std::floor(t);
+    const auto b = static_cast<std::int64_t>(floor_t);
+    TapRow row{};
+    if (!cache.find(t - floor_t, row)) row = evaluate_row(job.filter, t - floor_t, scratch.data());
+    const bool inside =
+        b + row.first >= 0 && b + row.first + static_cast<std::int64_t>(row.taps) <= count;
+    if (!inside || row.weights == scratch.data()) {
+      job.out[j] = output_at(job.samples, row, b);
+      continue;
+    }
+    batch[pending++] = {j, b, row};
+    if (pending == BATCH) {
+      run_batch(batch, job.samples.data(), job.out);
+      pending = 0;
+    }
+  }
+  for (std::size_t i = 0; i < pending; ++i) {
+    job.out[batch[i].j] = output_at(job.samples, batch[i].row, batch[i].b);
+  }
 }
 
 }  // namespace
@@ -47,12 +155,10 @@ std::vector<std::int16_t> resample_to_11025(std::span<const float> samples, std:
   const std::uint64_t n = resampled_length(samples.size(), rate);
   if (n == 0 || n >= MAX_RESAMPLED_LENGTH) return {};
   if (rate == TARGET_RATE) return convert_only(samples);
-  const SincFilter filter = sinc_filter(rate);
   std::vector<std::int16_t> out(static_cast<std::size_t>(n));
-  auto body = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t j = begin; j < end; ++j) out[j] = output_sample(samples, filter, j);
-  };
-  parallel_for(out.size(), workers, body);
+  const Job job{samples, sinc_filter(rate), out};
+  auto body = [&job](std::size_t begin, std::size_t end) { resample_range(job, begin, end); };
+  parallel_for(out.size(), std::min(workers, out.size() / OUTPUTS_PER_WORKER + 1), body);
   return out;
 }
 
