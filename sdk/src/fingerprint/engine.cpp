@@ -21,6 +21,8 @@ constexpr std::size_t SMOOTHED_ROWS = 5;
 constexpr std::size_t KEPT_HISTORY = 8;
 constexpr std::size_t STEP_ROWS = 16;
 constexpr double NORM_FLOOR = 0.01;
+// Fewer frames per worker than this are not worth a thread.
+constexpr std::size_t FRAMES_PER_WORKER = 64;
 
 ChromaRow chroma_row(std::span<const std::complex<double>> bins,
                      std::span<const std::uint8_t> bands) {
@@ -68,28 +70,41 @@ ImageRow integral_row(const ChromaRow& normalised, const std::vector<ImageRow>& 
   return p;
 }
 
-}  // namespace
-
-Fingerprint fingerprint_signal(std::span<const std::int16_t> signal) {
-  Fingerprint words;
-  if (signal.size() < FRAME_SIZE) return words;
+// The chroma row of every frame. Frames are independent, so they are split over the workers,
+// each with its own frame buffer; the plan is shared (its transform is thread-safe).
+std::vector<ChromaRow> chroma_rows(std::span<const std::int16_t> signal, std::size_t workers) {
+  const std::size_t frames = (signal.size() - FRAME_SIZE) / HOP_SIZE + 1;
+  std::vector<ChromaRow> rows(frames);
   const std::vector<double> window = frame_window();
   const std::vector<std::uint8_t> bands = band_map();
   const FrameFft fft;
-  if (!fft.ready()) return words;
+  if (!fft.ready()) return {};
+  auto body = [&](std::size_t begin, std::size_t end) {
+    std::vector<std::complex<double>> frame(FRAME_SIZE);
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::size_t start = k * HOP_SIZE;
+      for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
+        frame[i] = {window[i] * static_cast<double>(signal[start + i]), 0.0};
+      }
+      fft.transform(FftFrame(frame.data(), FRAME_SIZE));
+      rows[k] = chroma_row(frame, bands);
+    }
+  };
+  parallel_for(frames, std::min(workers, frames / FRAMES_PER_WORKER + 1), body);
+  return rows;
+}
 
-  std::vector<std::complex<double>> frame(FRAME_SIZE);
+}  // namespace
+
+Fingerprint fingerprint_signal(std::span<const std::int16_t> signal, std::size_t workers) {
+  Fingerprint words;
+  if (signal.size() < FRAME_SIZE) return words;
   std::deque<ChromaRow> history;
   std::vector<ImageRow> image;
-  for (std::size_t start = 0; start + FRAME_SIZE <= signal.size(); start += HOP_SIZE) {
-    for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
-      frame[i] = {window[i] * static_cast<double>(signal[start + i]), 0.0};
-    }
-    fft.transform(FftFrame(frame.data(), FRAME_SIZE));
-    history.push_back(chroma_row(frame, bands));
+  for (const ChromaRow& row : chroma_rows(signal, workers)) {
+    history.push_back(row);
     if (history.size() >= SMOOTHED_ROWS) {
-      const ImageRow row = integral_row(smoothed_row(history), image);
-      image.push_back(row);
+      image.push_back(integral_row(smoothed_row(history), image));
       if (image.size() >= STEP_ROWS) words.push_back(image_word(image, image.size()));
     }
     if (history.size() > KEPT_HISTORY) history.pop_front();
@@ -100,7 +115,7 @@ Fingerprint fingerprint_signal(std::span<const std::int16_t> signal) {
 Fingerprint fingerprint_samples(std::span<const float> samples, std::uint32_t rate,
                                 std::size_t workers) {
   const std::vector<std::int16_t> signal = resample_to_11025(samples, rate, workers);
-  return fingerprint_signal(signal);
+  return fingerprint_signal(signal, workers);
 }
 
 }  // namespace detail

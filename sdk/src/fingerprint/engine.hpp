@@ -21,8 +21,9 @@ std::vector<double> frame_window();
 // The chroma band (0 to 11) of each FFT bin; bins outside FIRST_BIN .. LAST_BIN hold 0.
 std::vector<std::uint8_t> band_map();
 
-// The fingerprint of a signal already at 11025 Hz.
-Fingerprint fingerprint_signal(std::span<const std::int16_t> signal);
+// The fingerprint of a signal already at 11025 Hz, its frames split over at most `workers`
+// threads; the result does not depend on `workers`.
+Fingerprint fingerprint_signal(std::span<const std::int16_t> signal, std::size_t workers);
 
 // fingerprint_samples with the resampling split over at most `workers` threads.
 Fingerprint fingerprint_samples(std::span<const float> samples, std::uint32_t rate,

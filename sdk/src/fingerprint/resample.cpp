@@ -13,11 +13,11 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "lumoq/fingerprint.hpp"
 #include "parallel_for.hpp"
-#include "resample_weights.hpp"
-#include "sample_convert.hpp"
+#include "resample_job.hpp"
 
 namespace lumoq {
 namespace detail {
@@ -36,25 +36,6 @@ std::vector<std::int16_t> convert_only(std::span<const float> samples) {
     out[i] = to_int16(static_cast<double>(samples[i]) * FULL_SCALE);
   }
   return out;
-}
-
-std::int16_t finish(double acc, double wsum) {
-  if (!(std::fabs(wsum) > GUARD)) return 0;
-  return to_int16((acc / wsum) * FULL_SCALE);
-}
-
-// One output at base b, leaving out taps outside the signal and summing the weights it uses.
-std::int16_t output_at(std::span<const float> samples, const TapRow& row, std::int64_t b) {
-  const auto count = static_cast<std::int64_t>(samples.size());
-  double acc = 0.0;
-  double wsum = 0.0;
-  for (std::size_t i = 0; i < row.taps; ++i) {
-    const std::int64_t w = b + row.first + static_cast<std::int64_t>(i);
-    if (w < 0 || w >= count) continue;
-    acc = acc + row.weights[i] * static_cast<double>(samples[static_cast<std::size_t>(w)]);
-    wsum = wsum + row.weights[i];
-  }
-  return finish(acc, wsum);
 }
 
 // An output whose used taps all lie inside the signal.
@@ -112,25 +93,17 @@ void run_batch(const std::array<Pending, BATCH>& batch, const float* samples,
   }
 }
 
-struct Job {
-  std::span<const float> samples;
-  SincFilter filter;
-  std::span<std::int16_t> out;
-};
-
-void resample_range(const Job& job, std::size_t begin, std::size_t end) {
+void resample_range(const ResampleJob& job, std::size_t begin, std::size_t end) {
   const auto stride = static_cast<std::size_t>(2 * job.filter.k);
   WeightCache cache(job.filter, std::max<std::size_t>(1, CACHE_DOUBLES / stride));
   std::vector<double> scratch(stride);
   const auto count = static_cast<std::int64_t>(job.samples.size());
   std::array<Pending, BATCH> batch{};
   std::size_t pending = 0;
-  for (std::size_t j = begin; j < end; ++j) {
-    const double t = static_cast<double>(j) / job.filter.r;
-    const double floor_t = std::floor(t);
-    const auto b = static_cast<std::int64_t>(floor_t);
+  for (std::size_t j = resample_blocks(job, cache, scratch.data(), begin, end); j < end; ++j) {
+    const auto [b, f] = position(job.filter, j);
     TapRow row{};
-    if (!cache.find(t - floor_t, row)) row = evaluate_row(job.filter, t - floor_t, scratch.data());
+    if (!cache.find(f, row)) row = evaluate_row(job.filter, f, scratch.data());
     const bool inside =
         b + row.first >= 0 && b + row.first + static_cast<std::int64_t>(row.taps) <= count;
     if (!inside || row.weights == scratch.data()) {
@@ -150,13 +123,35 @@ void resample_range(const Job& job, std::size_t begin, std::size_t end) {
 
 }  // namespace
 
+std::int16_t output_at(std::span<const float> samples, const TapRow& row, std::int64_t b) {
+  const auto count = static_cast<std::int64_t>(samples.size());
+  double acc = 0.0;
+  double wsum = 0.0;
+  for (std::size_t i = 0; i < row.taps; ++i) {
+    const std::int64_t w = b + row.first + static_cast<std::int64_t>(i);
+    if (w < 0 || w >= count) continue;
+    acc = acc + row.weights[i] * static_cast<double>(samples[static_cast<std::size_t>(w)]);
+    wsum = wsum + row.weights[i];
+  }
+  return finish(acc, wsum);
+}
+
+std::int16_t single_output(const ResampleJob& job, WeightCache& cache, double* scratch,
+                           std::size_t j) {
+  const auto [b, f] = position(job.filter, j);
+  TapRow row{};
+  if (!cache.find(f, row)) row = evaluate_row(job.filter, f, scratch);
+  return output_at(job.samples, row, b);
+}
+
 std::vector<std::int16_t> resample_to_11025(std::span<const float> samples, std::uint32_t rate,
                                             std::size_t workers) {
   const std::uint64_t n = resampled_length(samples.size(), rate);
   if (n == 0 || n >= MAX_RESAMPLED_LENGTH) return {};
   if (rate == TARGET_RATE) return convert_only(samples);
   std::vector<std::int16_t> out(static_cast<std::size_t>(n));
-  const Job job{samples, sinc_filter(rate), out};
+  const std::uint32_t common = std::gcd(rate, TARGET_RATE);
+  const ResampleJob job{samples, sinc_filter(rate), out, rate / common, TARGET_RATE / common};
   auto body = [&job](std::size_t begin, std::size_t end) { resample_range(job, begin, end); };
   parallel_for(out.size(), std::min(workers, out.size() / OUTPUTS_PER_WORKER + 1), body);
   return out;

@@ -154,7 +154,7 @@ TEST(FingerprintSignal, MatchesTheReferenceOnVariedSignals) {
     const std::vector<std::int16_t> s = testing::reference_resample(signal, TARGET_RATE);
     const Fingerprint expected = testing::reference_words(s);
     ASSERT_GE(expected.size(), 24u);
-    EXPECT_EQ(detail::fingerprint_signal(s), expected);
+    EXPECT_EQ(detail::fingerprint_signal(s, 1), expected);
   }
 }
 
