@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,34 @@ float integer_sample_to_float(std::int32_t sample, unsigned bits);
 Result<DecodedAudio> decode_audio(const std::string& path, AudioFormat format);
 
 // One sample per time step: each group of `channels` samples (1 when 0) summed in index order in
-// float arithmetic, then divided by the channel count as a float.
+// float arithmetic, then divided by the channel count as a float. A short last group still
+// divides by the channel count.
 std::vector<float> mix_to_mono(const DecodedAudio& audio);
+
+// The same mix built block by block as the samples come, in blocks split anywhere.
+class MonoMixer {
+ public:
+  // `capacity`: mono samples to reserve room for (a hint, never trusted beyond that).
+  explicit MonoMixer(std::uint16_t channels, std::size_t capacity = 0);
+  void add(std::span<const float> interleaved);
+  std::vector<float> finish() &&;
+
+ private:
+  std::size_t channels_;
+  float divisor_;
+  float partial_ = 0.0F;  // the sum of an unfinished group
+  std::size_t filled_ = 0;
+  std::vector<float> mono_;
+};
+
+struct MonoAudio {
+  std::vector<float> samples;
+  std::uint32_t sample_rate = 0;
+  std::uint16_t channels = 0;
+};
+
+// mix_to_mono(decode_audio(path, format)) without holding the interleaved signal: the same
+// samples and the same errors.
+Result<MonoAudio> decode_mono(const std::string& path, AudioFormat format);
 
 }  // namespace lumoq

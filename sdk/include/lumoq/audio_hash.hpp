@@ -20,6 +20,8 @@ namespace lumoq {
 std::int32_t integer_hash_value(std::int32_t sample, unsigned bits);
 // x × 2^31 rounded half away from zero, clamped to the 32-bit range; NaN gives 0.
 std::int32_t float_hash_value(float sample);
+// integer_hash_value of every sample, in place.
+void to_integer_hash_values(std::span<std::int32_t> samples, unsigned bits);
 
 class AudioHasher {
  public:

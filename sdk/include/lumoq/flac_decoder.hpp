@@ -30,6 +30,9 @@ class FlacDecoder {
   ~FlacDecoder();
 
   const FlacInfo& info() const;
+  // A capacity for the interleaved samples: STREAMINFO's count, capped by the file's length in
+  // bytes so that a false count cannot ask for more memory than the file could plausibly hold.
+  std::uint64_t samples_hint() const;
   // The next samples into `out`; the count delivered, 0 at the end, or a failure after which
   // nothing more is delivered.
   Result<std::size_t> read(std::span<std::int32_t> out);

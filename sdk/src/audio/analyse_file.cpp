@@ -32,21 +32,10 @@ struct AudioFields {
   double seconds = 0.0;
 };
 
-struct MonoSignal {
-  std::vector<float> samples;
-  std::uint32_t sample_rate = 0;
-};
-
-// The interleaved samples are released on return; only the mix goes on.
-Result<MonoSignal> decode_mono(const std::string& path, AudioFormat format) {
-  const auto decoded = decode_audio(path, format);
-  if (!decoded) return decoded.failure();
-  return MonoSignal{mix_to_mono(*decoded), decoded->sample_rate};
-}
-
 // A rate of 0 has no resampled signal, so such audio is never fingerprinted; its seconds are
 // the IEEE quotient (0/0 or n/0, neither finite), which the JSON form writes as null.
 Result<AudioFields> analyse_audio(const std::string& path, AudioFormat format) {
+  // Mixed as it is decoded: the interleaved signal is never held whole.
   const auto mono = decode_mono(path, format);
   if (!mono) return mono.failure();
   const std::uint32_t rate = mono->sample_rate;

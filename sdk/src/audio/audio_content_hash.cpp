@@ -20,7 +20,7 @@ Status hash_integers(AudioStream& stream, AudioHasher& hasher) {
     if (!got) return got.failure();
     if (*got == 0) return ok();
     const auto values = std::span(block).first(*got);
-    for (std::int32_t& sample : values) sample = integer_hash_value(sample, bits);
+    to_integer_hash_values(values, bits);
     hasher.add(values);
   }
 }

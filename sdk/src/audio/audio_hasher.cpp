@@ -24,11 +24,24 @@ void store_le(unsigned char* p, std::int32_t value) {
 
 }  // namespace
 
+namespace {
+
+// |sample| <= 2^31 and k <= 32, so the product always fits in 64 bits.
+inline std::int32_t shifted(std::int32_t sample, std::int64_t factor) {
+  return static_cast<std::int32_t>(std::clamp(sample * factor, kMin, kMax));
+}
+
+std::int64_t shift_factor(unsigned bits) { return std::int64_t{1} << (bits <= 32 ? 32 - bits : 0); }
+
+}  // namespace
+
 std::int32_t integer_hash_value(std::int32_t sample, unsigned bits) {
-  const unsigned k = bits <= 32 ? 32 - bits : 0;
-  // |sample| < 2^31 and k <= 32, so the product always fits in 64 bits.
-  const std::int64_t v = static_cast<std::int64_t>(sample) * (std::int64_t{1} << k);
-  return static_cast<std::int32_t>(std::clamp(v, kMin, kMax));
+  return shifted(sample, shift_factor(bits));
+}
+
+void to_integer_hash_values(std::span<std::int32_t> samples, unsigned bits) {
+  const std::int64_t factor = shift_factor(bits);
+  for (std::int32_t& sample : samples) sample = shifted(sample, factor);
 }
 
 std::int32_t float_hash_value(float sample) {

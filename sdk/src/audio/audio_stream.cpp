@@ -20,8 +20,7 @@ Result<AudioStream> AudioStream::open(const std::string& path, AudioFormat forma
 }
 
 std::uint64_t AudioStream::samples_hint() const {
-  if (const auto* wav = std::get_if<WavReader>(&reader_)) return wav->samples_hint();
-  return 0;
+  return std::visit([](const auto& reader) { return reader.samples_hint(); }, reader_);
 }
 
 Failure AudioStream::damaged(const std::string& description) const {

@@ -28,7 +28,7 @@ class AudioStream {
   static Result<AudioStream> open(const std::string& path, AudioFormat format);
 
   const StreamInfo& info() const { return info_; }
-  // A safe capacity for the samples still to come (0 when unknown).
+  // A capacity for the samples to come, bounded by the file's length.
   std::uint64_t samples_hint() const;
 
   // The next block, 0 at the end. Failure: "damaged WAV: {}" or "damaged FLAC: {}".

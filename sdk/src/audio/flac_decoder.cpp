@@ -47,6 +47,7 @@ struct FlacDecoder::State {
   std::vector<std::int32_t> frame;     // the current frame, channels interleaved
   std::size_t frame_position = 0;
   std::uint64_t decoded = 0;  // samples per channel so far
+  std::uint64_t file_bytes = 0;
   bool ended = false;
 
   void note(std::string text) {
@@ -132,6 +133,9 @@ Result<FlacDecoder> FlacDecoder::open(const std::string& path) {
   if (!read && !at_end) return fail(stopped_text(decoder));
   if (!state->info) return fail("no FLAC stream header");
   if (state->info->sample_rate == 0) return fail("the sample rate is 0");
+  const auto size = state->file.size();
+  if (!size) return size.failure();
+  state->file_bytes = *size;
   return FlacDecoder(std::move(state));
 }
 
@@ -141,6 +145,12 @@ FlacDecoder& FlacDecoder::operator=(FlacDecoder&&) noexcept = default;
 FlacDecoder::~FlacDecoder() = default;
 
 const FlacInfo& FlacDecoder::info() const { return *state_->info; }
+
+std::uint64_t FlacDecoder::samples_hint() const {
+  const FlacInfo& info = *state_->info;
+  const std::uint64_t declared = info.total_samples * info.channels;
+  return std::min(declared, state_->file_bytes);
+}
 
 // libFLAC drops a last frame that the file cuts short without a word, so the count decides.
 Status FlacDecoder::State::finish_stream() {

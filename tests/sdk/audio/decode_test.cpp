@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "audio_fixtures.hpp"
 #include "lumoq/audio.hpp"
@@ -96,6 +97,47 @@ TEST(MixToMono, AddsInFloatThenDivides) {
             (std::vector<float>{1.0F, 0.25F}));
   EXPECT_EQ(mix_to_mono(DecodedAudio{{0.5F}, 8000, 0}), (std::vector<float>{0.5F}));
   EXPECT_TRUE(mix_to_mono(DecodedAudio{{}, 8000, 2}).empty());
+}
+
+TEST(MixToMono, StreamedMixEqualsTheWholeMix) {
+  const float tiny = std::ldexp(1.0F, -24);
+  std::vector<float> samples;
+  for (int i = 0; i < 3001; ++i)
+    samples.push_back(i % 4 == 0 ? 1.0F : tiny * static_cast<float>(i));
+  for (const std::uint16_t channels : {1, 2, 3, 5}) {
+    const auto whole = mix_to_mono(DecodedAudio{samples, 8000, channels});
+    for (const std::size_t split : {1U, 2U, 7U, 1000U}) {
+      MonoMixer mixer(channels);
+      for (std::size_t i = 0; i < samples.size(); i += split) {
+        mixer.add(std::span(samples).subspan(i, std::min(split, samples.size() - i)));
+      }
+      EXPECT_EQ(std::move(mixer).finish(), whole) << channels << " channels, blocks of " << split;
+    }
+  }
+}
+
+TEST(DecodeMono, GivesTheMixOfTheDecodedSignal) {
+  const TempDir dir;
+  // Three channels: the reader's blocks do not end on whole groups.
+  const auto signal = testing::test_signal(30000, 3, 44100);
+  const std::string wav = dir.write(
+      "three.wav", testing::wav_file({testing::kTagPcm, 3, 44100, 16}, testing::pcm16(signal)));
+  const std::string flac = dir.path("three.flac");
+  testing::write_flac(flac, std::vector<std::int32_t>(signal.begin(), signal.end()), 3, 16, 44100);
+  for (const auto& [path, format] : {std::pair{wav, AudioFormat::wav}, {flac, AudioFormat::flac}}) {
+    const auto decoded = decode_audio(path, format);
+    const auto mono = decode_mono(path, format);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    ASSERT_TRUE(mono.ok()) << mono.error();
+    EXPECT_EQ(mono->samples, mix_to_mono(*decoded));
+    EXPECT_EQ(mono->sample_rate, 44100U);
+    EXPECT_EQ(mono->channels, 3U);
+  }
+  const auto damaged = decode_mono(
+      dir.write("s.wav", testing::riff({testing::chunk("fmt ", testing::fmt_body({})),
+                                        testing::chunk("data", testing::pcm16({1}), 100)})),
+      AudioFormat::wav);
+  EXPECT_EQ(damaged.error(), "damaged WAV: the data ends after 2 of its 100 bytes");
 }
 
 }  // namespace
