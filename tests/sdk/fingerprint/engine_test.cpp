@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "lumoq/fingerprint.hpp"
 #include "lumoq/fingerprint_classifiers.hpp"
@@ -156,6 +157,25 @@ TEST(FingerprintSignal, MatchesTheReferenceOnVariedSignals) {
     ASSERT_GE(expected.size(), 24u);
     EXPECT_EQ(detail::fingerprint_signal(s, 1), expected);
   }
+}
+
+TEST(FingerprintSamples, ConcurrentAnalysesGiveTheirOwnWords) {
+  // Several analyses at once, as the blocking pool runs them: each plans its own FFT.
+  std::vector<std::vector<float>> signals;
+  std::vector<Fingerprint> expected;
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    signals.push_back(testing::music(48000 * 4, 48000, seed));
+    expected.push_back(fingerprint_samples(signals.back(), 48000));
+  }
+  std::vector<Fingerprint> actual(signals.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < signals.size(); ++i) {
+    threads.emplace_back([&, i] {
+      for (int repeat = 0; repeat < 3; ++repeat) actual[i] = fingerprint_samples(signals[i], 48000);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(actual, expected);
 }
 
 TEST(FingerprintSamples, WordsVaryWithTheMusic) {

@@ -71,5 +71,23 @@ TEST(Radix2Fft, ImpulseAndSingleTone) {
   EXPECT_NEAR(std::abs(tone[6]), 0.0, 1e-9);
 }
 
+TEST(FrameFft, SameResultWhateverTheFrameAlignment) {
+  // A frame 8 bytes off the allocator's alignment takes the plan's aligned copy; the transform
+  // must not change by a bit.
+  const Frame input = noise_frame(21);
+  const detail::FrameFft fft;
+  ASSERT_TRUE(fft.ready());
+  Frame aligned = input;
+  fft.transform(detail::FftFrame(aligned.data(), FRAME_SIZE));
+  std::vector<double> storage(2 * FRAME_SIZE + 1);
+  auto* shifted = reinterpret_cast<std::complex<double>*>(storage.data() + 1);
+  std::copy(input.begin(), input.end(), shifted);
+  fft.transform(detail::FftFrame(shifted, FRAME_SIZE));
+  for (std::size_t k = 0; k < FRAME_SIZE; ++k) {
+    ASSERT_EQ(shifted[k], aligned[k]) << k;
+  }
+  EXPECT_EQ(aligned, fftw_transform(input));
+}
+
 }  // namespace
 }  // namespace lumoq
