@@ -3,9 +3,11 @@
 // Every output is the filter's definition evaluated exactly: the same weights (cached per
 // fractional position, see resample_weights.hpp), the same used taps, and acc and wsum summed
 // tap by tap in ascending order. Speed comes from three things that keep those orders: weights
-// are evaluated once per distinct fraction, four outputs are summed side by side (each with its
-// own accumulator), and the outputs are split over the workers. Outputs near the ends, where taps
-// fall outside the signal, sum their weights over the taps they use.
+// are evaluated once per distinct fraction; several outputs are summed side by side, each with
+// its own accumulator (sixteen in the block layout of resample_blocks.cpp for rates with a short
+// period, four in the loop here for the rest); and the outputs are split over the workers.
+// Outputs near the ends, where taps fall outside the signal, sum their weights over the taps they
+// use.
 
 #include "resample.hpp"
 
@@ -56,7 +58,8 @@ double sum_taps(double acc, const Pending& p, const float* samples, std::int64_t
 
 // Four interior outputs side by side: the taps all four use run in one loop with four
 // independent accumulators; the few taps only some use are summed before and after it, so each
-// output still adds its taps in ascending order.
+// output still adds its taps in ascending order. Every row holds the tap d = 0 (|x| = c × f is
+// below 16), so the common run [lo, hi) is never empty.
 void run_batch(const std::array<Pending, BATCH>& batch, const float* samples,
                std::span<std::int16_t> out) {
   std::int64_t lo = std::numeric_limits<std::int64_t>::min();
@@ -65,7 +68,6 @@ void run_batch(const std::array<Pending, BATCH>& batch, const float* samples,
     lo = std::max(lo, p.row.first);
     hi = std::min(hi, p.row.first + static_cast<std::int64_t>(p.row.taps));
   }
-  hi = std::max(hi, lo);
   std::array<double, BATCH> acc{};
   for (std::size_t i = 0; i < BATCH; ++i)
     acc[i] = sum_taps(0.0, batch[i], samples, batch[i].row.first, lo);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <limits>
 
 #include "lumoq/fingerprint_classifiers.hpp"
 
@@ -70,18 +71,26 @@ std::uint32_t word_of(const std::vector<Row>& image) {
 }  // namespace
 
 std::vector<std::int16_t> reference_resample(std::span<const float> samples, std::uint32_t rate) {
+  return reference_resample(samples, rate, 0, std::numeric_limits<std::uint64_t>::max());
+}
+
+std::vector<std::int16_t> reference_resample(std::span<const float> samples, std::uint32_t rate,
+                                             std::uint64_t first, std::uint64_t length) {
   const std::size_t count = samples.size();
   if (rate == 11025) {
     std::vector<std::int16_t> out;
-    for (const float s : samples) out.push_back(convert(static_cast<double>(s) * 32767.0));
+    for (std::uint64_t i = first; i < count && i - first < length; ++i) {
+      out.push_back(convert(static_cast<double>(samples[i]) * 32767.0));
+    }
     return out;
   }
   const double r = 11025.0 / rate;
   const auto n = static_cast<std::uint64_t>(std::floor(r * static_cast<double>(count)));
   const double c = std::min(r, 1.0) * 0.8;
   const auto K = static_cast<std::int64_t>(std::ceil(16.0 / c));
-  std::vector<std::int16_t> out(n);
-  for (std::uint64_t j = 0; j < n; ++j) {
+  const std::uint64_t last = first + std::min(length, n - std::min(n, first));
+  std::vector<std::int16_t> out;
+  for (std::uint64_t j = first; j < last; ++j) {
     const double t = static_cast<double>(j) / r;
     const auto b = static_cast<std::int64_t>(std::floor(t));
     double acc = 0.0;
@@ -97,7 +106,7 @@ std::vector<std::int16_t> reference_resample(std::span<const float> samples, std
       acc = acc + weight * static_cast<double>(samples[static_cast<std::size_t>(w)]);
       wsum = wsum + weight;
     }
-    out[j] = std::fabs(wsum) > 1e-12 ? convert((acc / wsum) * 32767.0) : 0;
+    out.push_back(std::fabs(wsum) > 1e-12 ? convert((acc / wsum) * 32767.0) : 0);
   }
   return out;
 }

@@ -167,6 +167,29 @@ INSTANTIATE_TEST_SUITE_P(Rates, AgainstReference,
                          ::testing::Values(11025u, 22050u, 44100u, 48000u, 96000u, 8000u, 32000u,
                                            44101u, 7999u));
 
+TEST(Resample, FourMinutesMatchTheReferenceFarIntoTheSignal) {
+  // Long signals reach positions t whose spacing of doubles is coarser, where the fractions of
+  // outputs one period apart start to differ in their last bits; windows there and at the end
+  // must still match the reference bit for bit.
+  for (const std::uint32_t rate : {44100u, 48000u}) {
+    const std::vector<float> signal = testing::noise(std::size_t{rate} * 240, 0.9f, 17);
+    const std::vector<std::int16_t> out = resample_to_11025(signal, rate);
+    const double r = 11025.0 / rate;
+    for (const double t : {0.0, 1048576.0, 2097152.0, 4194304.0, 8388608.0, 1e7}) {
+      const auto first = static_cast<std::uint64_t>(t * r) - std::min<std::uint64_t>(1000, t * r);
+      const std::vector<std::int16_t> expected =
+          testing::reference_resample(signal, rate, first, 2000);
+      ASSERT_EQ(
+          std::vector<std::int16_t>(out.begin() + first, out.begin() + first + expected.size()),
+          expected)
+          << rate << " Hz from output " << first;
+    }
+    const std::vector<std::int16_t> tail =
+        testing::reference_resample(signal, rate, out.size() - 700, 700);
+    EXPECT_EQ(std::vector<std::int16_t>(out.end() - 700, out.end()), tail) << rate;
+  }
+}
+
 TEST(Resample, ResultDoesNotDependOnTheWorkerCount) {
   for (const std::uint32_t rate : {44100u, 48000u, 44101u}) {
     const std::vector<float> signal = testing::music(rate * 4, rate, 3);
