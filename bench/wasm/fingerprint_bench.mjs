@@ -31,13 +31,10 @@ function moduleRun() {
   return { seconds, words };
 }
 
-let moduleBest = Infinity;
-let words = 0;
-for (let run = 0; run < runs; ++run) {
-  const result = moduleRun();
-  moduleBest = Math.min(moduleBest, result.seconds);
-  words = result.words;
-}
+// The first run also pays for compiling the hot functions' optimised code.
+const moduleRuns = Array.from({ length: runs }, moduleRun);
+const moduleBest = Math.min(...moduleRuns.map((r) => r.seconds));
+const { words } = moduleRuns[0];
 
 const dir = mkdtempSync(join(tmpdir(), 'lumoq-wasm-bench-'));
 let nativeBest;
@@ -51,6 +48,7 @@ try {
 }
 
 console.log(`${SECONDS} s at ${RATE} Hz, ${words} words, fastest of ${runs}`);
-console.log(`module (Node ${process.version}): ${moduleBest.toFixed(3)} s`);
+console.log(`module (Node ${process.version}): ${moduleBest.toFixed(3)} s ` +
+  `(runs: ${moduleRuns.map((r) => r.seconds.toFixed(3)).join(', ')})`);
 console.log(`native, one thread:  ${nativeBest.toFixed(3)} s`);
 console.log(`ratio: ${(moduleBest / nativeBest).toFixed(2)}x (target: at most 3x)`);
