@@ -63,5 +63,5 @@ execute_process(
           --disable-reference-types ${MODULE}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
-  reject("wasm-validate with only sign extension, non-trapping float-to-int and bulk memory: ${output}")
+  reject("not valid with only sign extension, non-trapping float-to-int and bulk memory: ${output}")
 endif()

@@ -24,10 +24,11 @@ test('sizes of 2^31 or more trap', () => {
 // Fills every live block with its own byte and checks that no other block overwrote it.
 function checkDisjoint(m, blocks) {
   const mark = (n) => (n % 251) + 1;
-  blocks.forEach(({ address, size }, n) => new Uint8Array(m.memory.buffer, address, size).fill(mark(n)));
-  blocks.forEach(({ address, size }, n) => {
-    const bytes = new Uint8Array(m.memory.buffer, address, size);
-    assert.ok(bytes.every((b) => b === mark(n)), `block ${n} of ${size} bytes at ${address} overwritten`);
+  const bytesOf = ({ address, size }) => new Uint8Array(m.memory.buffer, address, size);
+  blocks.forEach((block, n) => bytesOf(block).fill(mark(n)));
+  blocks.forEach((block, n) => {
+    assert.ok(bytesOf(block).every((b) => b === mark(n)),
+      `block ${n} of ${block.size} bytes at ${block.address} overwritten`);
   });
 }
 

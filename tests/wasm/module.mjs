@@ -80,7 +80,8 @@ export class FingerprintModule {
   }
 
   text(length) {
-    return Buffer.from(new Uint8Array(this.memory.buffer, this.strPtr(), length)).toString('latin1');
+    const bytes = new Uint8Array(this.memory.buffer, this.strPtr(), length);
+    return Buffer.from(bytes).toString('latin1');
   }
 
   // 1 and the alignment, or 0 and null.
