@@ -2,12 +2,19 @@
 // Running a blocking function on the run time's blocking pool and awaiting its outcome from a
 // command task without holding a worker thread.
 //
-//   Result<T> outcome = co_await run_blocking(runtime, [path] { return something(path); });
+//   auto pending = run_blocking(runtime, [path] { return something(path); });
+//   Result<T> outcome = co_await std::move(pending);
+//
+// (Make the awaitable a named local first: g++ 12 may destroy the temporaries of a co_await
+// expression twice, a lambda with captures for one.)
 //
 // The outcome is the function's return value, or the failure of the blocking task itself: an
 // exception that escaped the function gives "task N panicked with message \"...\"" (or
 // "task N panicked" when it carries no message), N being the task's number in the run time.
 
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+// clang-format on
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -17,7 +24,6 @@
 #include <exception>
 #include <string>
 #include <type_traits>
-#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
 #include "app/runtime.hpp"
 #include "app/task_failure.hpp"

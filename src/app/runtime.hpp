@@ -8,6 +8,9 @@
 // Destroying it stops both pools and joins their threads; tasks still pending are dropped
 // without a reply.
 
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+// clang-format on
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -15,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <thread>
-#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 #include <vector>
 
 namespace lumoq {

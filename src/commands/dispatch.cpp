@@ -1,3 +1,6 @@
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+// clang-format on
 #include "commands/dispatch.hpp"
 
 #include <boost/asio/co_spawn.hpp>
@@ -6,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/runtime.hpp"  // before the other Asio headers: it includes <utility> first
+#include "app/runtime.hpp"
 #include "app/task_failure.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/lookup_command.hpp"
@@ -66,7 +69,9 @@ boost::asio::awaitable<void> guarded_task(Command command, Call call, Runtime& r
   call.reply = ReplyChannel([channel](Reply reply) { channel->send(std::move(reply)); });
   std::optional<std::string> failure;
   try {
-    co_await run_body(command, std::move(call), runtime, std::move(context));
+    boost::asio::awaitable<void> body =
+        run_body(command, std::move(call), runtime, std::move(context));
+    co_await std::move(body);
   } catch (const std::exception& error) {
     failure = panicked_text(task_id, error.what());
   } catch (...) {

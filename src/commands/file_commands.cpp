@@ -5,6 +5,9 @@
 #include "commands/file_reading.hpp"
 #include "lumoq/analysis.hpp"
 
+// Each awaited operation is first made into a named local and then awaited: g++ 12 may destroy
+// the temporaries of a co_await expression twice (a lambda with captures, for one).
+
 namespace lumoq {
 
 namespace {
@@ -20,8 +23,9 @@ boost::asio::awaitable<void> inspect_command(Call call, Runtime& runtime) {
     call.reply.send(ErrorReply{path.error()});
     co_return;
   }
-  const Result<Result<FileReport>> outcome = co_await run_blocking(
-      runtime, [path = std::move(path).value()] { return analyse_file(path); });
+  auto analysis =
+      run_blocking(runtime, [path = std::move(path).value()] { return analyse_file(path); });
+  const Result<Result<FileReport>> outcome = co_await std::move(analysis);
   if (!outcome) {
     call.reply.send(ErrorReply{outcome.error()});
   } else if (!*outcome) {
@@ -37,8 +41,8 @@ boost::asio::awaitable<void> read_audio_command(Call call, Runtime& runtime) {
     call.reply.send(ErrorReply{path.error()});
     co_return;
   }
-  const Result<Result<std::uint64_t>> length =
-      co_await run_blocking(runtime, [path = path.value()] { return file_length(path); });
+  auto metadata = run_blocking(runtime, [path = path.value()] { return file_length(path); });
+  const Result<Result<std::uint64_t>> length = co_await std::move(metadata);
   if (!length) {
     call.reply.send(ErrorReply{BACKGROUND_TASK_FAILED});
     co_return;
@@ -51,10 +55,10 @@ boost::asio::awaitable<void> read_audio_command(Call call, Runtime& runtime) {
     call.reply.send(ErrorReply{OVER_LIMIT});
     co_return;
   }
-  Result<Result<Bytes>> bytes =
-      co_await run_blocking(runtime, [path = path.value(), expected = length->value()] {
-        return read_whole_file(path, expected, MAX_READ_BYTES, OVER_LIMIT);
-      });
+  auto reading = run_blocking(runtime, [path = path.value(), expected = length->value()] {
+    return read_whole_file(path, expected, MAX_READ_BYTES, OVER_LIMIT);
+  });
+  Result<Result<Bytes>> bytes = co_await std::move(reading);
   if (!bytes) {
     call.reply.send(ErrorReply{BACKGROUND_TASK_FAILED});
   } else if (!*bytes) {

@@ -19,8 +19,10 @@ boost::asio::awaitable<void> lookup_command(Call call, Runtime& runtime,
     call.reply.send(ErrorReply{fingerprint.error()});
     co_return;
   }
-  const Result<nlohmann::json> found =
-      co_await lookup(runtime, *context, std::move(hashes).value(), std::move(fingerprint).value());
+  // Made first, then awaited: g++ 12 may destroy temporaries of a co_await expression twice.
+  auto asking =
+      lookup(runtime, *context, std::move(hashes).value(), std::move(fingerprint).value());
+  const Result<nlohmann::json> found = co_await std::move(asking);
   if (found) {
     call.reply.send(JsonReply{write_json(*found)});
   } else {

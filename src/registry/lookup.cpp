@@ -41,9 +41,10 @@ const json& member_or_null(const json& answer, const char* key) {
 // A request's body read as one JSON value.
 boost::asio::awaitable<Result<json>> ask(Runtime& runtime, RegistryClient& client, std::string url,
                                          std::optional<std::string> body) {
-  Result<Result<std::string>> outcome = co_await run_blocking(runtime, [&client, url, body] {
+  auto request = run_blocking(runtime, [&client, url, body] {
     return body ? client.post_json(url, *body) : client.get(url);
   });
+  Result<Result<std::string>> outcome = co_await std::move(request);
   if (!outcome) co_return outcome.failure();
   if (!*outcome) co_return outcome->failure();
   Result<json> parsed = parse_json(outcome->value());
@@ -52,6 +53,9 @@ boost::asio::awaitable<Result<json>> ask(Runtime& runtime, RegistryClient& clien
 }
 
 }  // namespace
+
+// Every awaited operation here is made into a named local first and then awaited: g++ 12 may
+// destroy the temporaries of a co_await expression twice.
 
 bool is_content_hash(const std::string& text) {
   if (text.size() != 64) return false;
@@ -73,16 +77,17 @@ boost::asio::awaitable<Result<json>> lookup(Runtime& runtime, const CommandConte
 
   for (const std::string& hash : hashes) {
     if (!is_content_hash(hash)) continue;
-    const Result<json> answer = co_await ask(
-        runtime, **client, context.registry_base_url + "/verify/" + hash, std::nullopt);
+    auto asking =
+        ask(runtime, **client, context.registry_base_url + "/verify/" + hash, std::nullopt);
+    const Result<json> answer = co_await std::move(asking);
     if (!answer) co_return answer.failure();
     findings.take(check_attestations(member_or_null(*answer, "attestations"), key), findings.exact);
   }
 
   if (fingerprint && !fingerprint->empty()) {
     const std::string body = write_json(json{{"fingerprint", *fingerprint}});
-    const Result<json> answer =
-        co_await ask(runtime, **client, context.registry_base_url + "/match", body);
+    auto asking = ask(runtime, **client, context.registry_base_url + "/match", body);
+    const Result<json> answer = co_await std::move(asking);
     if (!answer) co_return answer.failure();
     const json& error = member_or_null(*answer, "error");
     if (error.is_string()) co_return fail(error.get<std::string>());

@@ -3,11 +3,13 @@
 // for the fingerprint), checks every attestation, drops repeats by id and orders each list by
 // registration time. The answer is the LookupResult {"exact":[...],"iscc":...,"recording":[...]}.
 
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+// clang-format on
 #include <boost/asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 #include <vector>
 
 #include "commands/command_context.hpp"

@@ -1,3 +1,6 @@
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+// clang-format on
 #include "app/runtime.hpp"
 
 #include <gtest/gtest.h>
@@ -16,15 +19,26 @@ namespace {
 
 namespace asio = boost::asio;
 
+// Coroutine functions rather than capturing lambdas: a coroutine's frame must not refer to a
+// closure object that is gone by the time it runs.
+template <class T, class F>
+asio::awaitable<void> blocking_into(std::promise<Result<T>>& done, Runtime& runtime, F function) {
+  auto pending = run_blocking(runtime, std::move(function));  // g++ 12: no temporaries in co_await
+  done.set_value(co_await std::move(pending));
+}
+
 template <class F>
 auto outcome_of(Runtime& runtime, F function) {
-  using Outcome = decltype(run_blocking(runtime, std::move(function)));
-  std::promise<typename Outcome::value_type> done;
-  asio::co_spawn(
-      runtime.executor(),
-      [&]() -> asio::awaitable<void> { done.set_value(co_await run_blocking(runtime, function)); },
-      asio::detached);
+  using T = std::invoke_result_t<F&>;
+  std::promise<Result<T>> done;
+  asio::co_spawn(runtime.executor(), blocking_into<T>(done, runtime, std::move(function)),
+                 asio::detached);
   return done.get_future().get();
+}
+
+asio::awaitable<void> signal(std::promise<void>& done) {
+  done.set_value();
+  co_return;
 }
 
 TEST(RunBlocking, GivesTheFunctionsValue) {
@@ -55,23 +69,15 @@ TEST(RunBlocking, HoldsNoWorkerThreadWhileItRuns) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<Result<int>> blocked;
-  asio::co_spawn(
-      runtime.executor(),
-      [&]() -> asio::awaitable<void> {
-        blocked.set_value(co_await run_blocking(runtime, [released] {
-          released.wait();
-          return 1;
-        }));
-      },
-      asio::detached);
+  asio::co_spawn(runtime.executor(),
+                 blocking_into<int>(blocked, runtime,
+                                    [released] {
+                                      released.wait();
+                                      return 1;
+                                    }),
+                 asio::detached);
   std::promise<void> other;
-  asio::co_spawn(
-      runtime.executor(),
-      [&]() -> asio::awaitable<void> {
-        other.set_value();
-        co_return;
-      },
-      asio::detached);
+  asio::co_spawn(runtime.executor(), signal(other), asio::detached);
   EXPECT_EQ(other.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   release.set_value();
   EXPECT_EQ(blocked.get_future().get().value(), 1);

@@ -1,0 +1,85 @@
+// handle_invoke: which names it takes, one reply per call, and calls that do not wait for
+// each other.
+#include "commands/dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/runtime.hpp"
+#include "commands/call_recorder.hpp"
+#include "commands/temp_dir.hpp"
+#include "peers/registry_peer.hpp"
+
+namespace lumoq {
+namespace {
+
+using testing::ReplyLog;
+using json = nlohmann::json;
+
+TEST(HandleInvoke, LeavesEveryOtherNameToTheShellWithoutReplying) {
+  Runtime runtime;
+  const auto context = std::make_shared<const CommandContext>();
+  for (const char* name : {"Inspect", "INSPECT", " inspect", "inspect ", "read-audio", "readaudio",
+                           "lookups", "", "manage", "registers", "Register", "lookup\n"}) {
+    const auto log = std::make_shared<ReplyLog>();
+    EXPECT_FALSE(
+        handle_invoke(testing::make_call(name, json{{"path", "/x"}}, log), runtime, context))
+        << '"' << name << '"';
+    EXPECT_EQ(log->count(), 0u) << '"' << name << '"';
+  }
+}
+
+TEST(HandleInvoke, TakesEachOfTheFiveAndRepliesOnce) {
+  Runtime runtime;
+  auto context = std::make_shared<CommandContext>();
+  context->manager_port = testing::unused_loopback_port();
+  context->registry_base_url =
+      "https://127.0.0.1:" + std::to_string(testing::unused_loopback_port());
+  for (const char* name : {"inspect", "read_audio", "lookup", "manager", "register"}) {
+    const auto log = std::make_shared<ReplyLog>();
+    // Arguments that every command refuses or answers at once.
+    EXPECT_TRUE(handle_invoke(testing::make_call(name, json::array(), log), runtime, context))
+        << name;
+    EXPECT_TRUE(log->wait().has_value()) << name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(log->count(), 1u) << name;
+  }
+}
+
+// One worker thread only: a lookup held by a silent registry must leave it free for others.
+TEST(HandleInvoke, ASlowCallDelaysNoOther) {
+  Runtime runtime(RuntimeSizes{1, 4});
+  testing::RegistryPeer registry([](const testing::RecordedRequest&) {
+    return testing::PeerResponse{200, "", {}, true};
+  });
+  auto context = std::make_shared<CommandContext>();
+  context->registry_base_url = registry.base_url();
+  context->ca_bundle = registry.ca_bundle();
+  context->registry_timeout = std::chrono::seconds(3);
+  context->manager_port = testing::unused_loopback_port();
+
+  const testing::TempDir dir;
+  const std::string path = dir.file("a.bin");
+  std::ofstream(path) << "abc";
+
+  const auto slow = std::make_shared<ReplyLog>();
+  ASSERT_TRUE(
+      handle_invoke(testing::make_call("lookup", json{{"hashes", {std::string(64, 'a')}}}, slow),
+                    runtime, context));
+  while (registry.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  for (const char* name : {"read_audio", "inspect", "manager"}) {
+    const auto quick = std::make_shared<ReplyLog>();
+    ASSERT_TRUE(
+        handle_invoke(testing::make_call(name, json{{"path", path}}, quick), runtime, context));
+    EXPECT_TRUE(quick->wait(std::chrono::seconds(5)).has_value()) << name;
+  }
+  EXPECT_EQ(slow->count(), 0u);
+  EXPECT_EQ(testing::error_text(slow->wait()),
+            "LUMOQ did not answer: error sending request for url (" + registry.base_url() +
+                "/verify/" + std::string(64, 'a') + ")");
+}
+
+}  // namespace
+}  // namespace lumoq

@@ -1,0 +1,56 @@
+#include "commands/file_reading.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "commands/temp_dir.hpp"
+
+namespace lumoq {
+namespace {
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(ReadWholeFile, ReadsToTheEndEvenWhenLongerThanExpected) {
+  const testing::TempDir dir;
+  const std::string path = dir.file("grown.bin");
+  write_file(path, "0123456789");
+  const Result<Bytes> bytes = read_whole_file(path, 3, 10, "too long");
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123456789");
+}
+
+TEST(ReadWholeFile, StopsAFileThatGrewBeyondTheLimit) {
+  const testing::TempDir dir;
+  const std::string path = dir.file("grown.bin");
+  write_file(path, "0123456789");
+  // Its length was 5 when it was checked; it now yields 10, beyond the limit of 9.
+  const Result<Bytes> bytes = read_whole_file(path, 5, 9, "too long");
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), "too long");
+}
+
+TEST(ReadWholeFile, HoldsAPipeToTheLimit) {
+  const testing::TempDir dir;
+  const std::string path = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // the writer's end breaks when the reader stops
+  std::thread writer([path] {
+    std::ofstream pipe(path, std::ios::binary);
+    pipe << std::string(1 << 20, 'x');  // stops with a broken pipe once the reader gives up
+  });
+  // A pipe's metadata length is 0; what it yields is still bounded.
+  const Result<Bytes> bytes = read_whole_file(path, 0, 1000, "too long");
+  writer.join();
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), "too long");
+}
+
+}  // namespace
+}  // namespace lumoq
