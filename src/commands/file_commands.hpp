@@ -2,9 +2,11 @@
 // "inspect" and "read_audio": the two commands that work on a dropped file, named by its path.
 // All file work runs on the run time's blocking pool.
 
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+// clang-format on
 #include <boost/asio/awaitable.hpp>
 #include <cstdint>
-#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
 #include "commands/call.hpp"
 

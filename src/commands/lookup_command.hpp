@@ -1,9 +1,11 @@
 #pragma once
 // "lookup": reads "hashes" and "fingerprint" and answers the registry's LookupResult.
 
+// clang-format off
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+// clang-format on
 #include <boost/asio/awaitable.hpp>
 #include <memory>
-#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
 #include "commands/call.hpp"
 #include "commands/command_context.hpp"
