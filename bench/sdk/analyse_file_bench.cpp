@@ -4,7 +4,11 @@
 // cores, as `make bench` does.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -107,22 +111,31 @@ void BM_AudioContentHash(benchmark::State& state) {
   run(state, [](const std::string& path) { return lumoq::audio_content_hash(path).ok(); });
 }
 
-void BM_DecodeAndMix(benchmark::State& state) {
+void BM_DecodeMono(benchmark::State& state) {
   run(state, [](const std::string& path) {
-    const auto audio = lumoq::decode_audio(path, lumoq::AudioFormat::wav);
-    if (!audio) return false;
-    benchmark::DoNotOptimize(lumoq::mix_to_mono(*audio).data());
-    return true;
+    const auto mono = lumoq::decode_mono(path, lumoq::AudioFormat::wav);
+    if (mono) benchmark::DoNotOptimize(mono->samples.data());
+    return mono.ok();
   });
 }
 
-// The yardstick: coreutils' sha256sum on the same file, as a process of its own.
-void BM_Sha256sumTool(benchmark::State& state) {
-  run(state, [](const std::string& path) {
-    const std::string command = "sha256sum '" + path + "' >/dev/null";
-    return std::system(command.c_str()) == 0;
-  });
+// The yardstick: coreutils' sha256sum on the same file, as a process of its own (no shell).
+bool sha256sum_tool(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string program = "sha256sum";
+  std::string argument = path;
+  char* const argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "sha256sum", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
+
+void BM_Sha256sumTool(benchmark::State& state) { run(state, sha256sum_tool); }
 
 #define LUMOQ_FILE_BENCH(name) \
   BENCHMARK(name)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -131,6 +144,6 @@ LUMOQ_FILE_BENCH(BM_Sha256sumTool);
 LUMOQ_FILE_BENCH(BM_AnalyseFile);
 LUMOQ_FILE_BENCH(BM_FileSha256);
 LUMOQ_FILE_BENCH(BM_AudioContentHash);
-LUMOQ_FILE_BENCH(BM_DecodeAndMix);
+LUMOQ_FILE_BENCH(BM_DecodeMono);
 
 }  // namespace

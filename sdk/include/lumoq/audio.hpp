@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lumoq/large_buffer.hpp"
 #include "lumoq/result.hpp"
 
 namespace lumoq {
@@ -36,7 +37,7 @@ Result<DecodedAudio> decode_audio(const std::string& path, AudioFormat format);
 // One sample per time step: each group of `channels` samples (1 when 0) summed in index order in
 // float arithmetic, then divided by the channel count as a float. A short last group still
 // divides by the channel count.
-std::vector<float> mix_to_mono(const DecodedAudio& audio);
+MonoSamples mix_to_mono(const DecodedAudio& audio);
 
 // The same mix built block by block as the samples come, in blocks split anywhere.
 class MonoMixer {
@@ -44,18 +45,18 @@ class MonoMixer {
   // `capacity`: mono samples to reserve room for (a hint, never trusted beyond that).
   explicit MonoMixer(std::uint16_t channels, std::size_t capacity = 0);
   void add(std::span<const float> interleaved);
-  std::vector<float> finish() &&;
+  MonoSamples finish() &&;
 
  private:
   std::size_t channels_;
   float divisor_;
   float partial_ = 0.0F;  // the sum of an unfinished group
   std::size_t filled_ = 0;
-  std::vector<float> mono_;
+  MonoSamples mono_;
 };
 
 struct MonoAudio {
-  std::vector<float> samples;
+  MonoSamples samples;
   std::uint32_t sample_rate = 0;
   std::uint16_t channels = 0;
 };

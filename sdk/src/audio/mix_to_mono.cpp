@@ -54,14 +54,14 @@ void MonoMixer::add(std::span<const float> interleaved) {
   }
 }
 
-std::vector<float> MonoMixer::finish() && {
+MonoSamples MonoMixer::finish() && {
   // The missing samples of a short last group count as silence.
   if (filled_ > 0) mono_.push_back(partial_ / divisor_);
   filled_ = 0;
   return std::move(mono_);
 }
 
-std::vector<float> mix_to_mono(const DecodedAudio& audio) {
+MonoSamples mix_to_mono(const DecodedAudio& audio) {
   const std::size_t channels = audio.channels == 0 ? 1 : audio.channels;
   MonoMixer mixer(audio.channels, (audio.samples.size() + channels - 1) / channels);
   mixer.add(audio.samples);

@@ -14,6 +14,10 @@ namespace {
 
 using testing::TempDir;
 
+std::vector<float> as_vector(const MonoSamples& samples) {
+  return std::vector<float>(samples.begin(), samples.end());
+}
+
 TEST(IntegerSampleToFloat, ScalesByAnExactPowerOfTwo) {
   struct Case {
     std::int32_t sample;
@@ -77,7 +81,7 @@ TEST(DecodeAudio, WordsItsFailures) {
 TEST(MixToMono, AddsInFloatThenDivides) {
   const float tiny = std::ldexp(1.0F, -24);
   const DecodedAudio stereo{{1.0F, tiny, 0.25F, -0.75F}, 44100, 2};
-  EXPECT_EQ(mix_to_mono(stereo), (std::vector<float>{0.5F, -0.25F}));
+  EXPECT_EQ(as_vector(mix_to_mono(stereo)), (std::vector<float>{0.5F, -0.25F}));
 
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -90,12 +94,12 @@ TEST(MixToMono, AddsInFloatThenDivides) {
 
   // Three channels, index order: (1 + 2^-24) rounds to 1 before 2^-24 is added again.
   const DecodedAudio three{{1.0F, tiny, tiny, 3.0F, 0.0F, 0.0F}, 8000, 3};
-  EXPECT_EQ(mix_to_mono(three), (std::vector<float>{1.0F / 3.0F, 1.0F}));
+  EXPECT_EQ(as_vector(mix_to_mono(three)), (std::vector<float>{1.0F / 3.0F, 1.0F}));
 
   // A short last chunk still divides by the channel count; 0 channels count as 1.
-  EXPECT_EQ(mix_to_mono(DecodedAudio{{1.0F, 1.0F, 0.5F}, 8000, 2}),
+  EXPECT_EQ(as_vector(mix_to_mono(DecodedAudio{{1.0F, 1.0F, 0.5F}, 8000, 2})),
             (std::vector<float>{1.0F, 0.25F}));
-  EXPECT_EQ(mix_to_mono(DecodedAudio{{0.5F}, 8000, 0}), (std::vector<float>{0.5F}));
+  EXPECT_EQ(as_vector(mix_to_mono(DecodedAudio{{0.5F}, 8000, 0})), (std::vector<float>{0.5F}));
   EXPECT_TRUE(mix_to_mono(DecodedAudio{{}, 8000, 2}).empty());
 }
 
@@ -114,6 +118,16 @@ TEST(MixToMono, StreamedMixEqualsTheWholeMix) {
       EXPECT_EQ(std::move(mixer).finish(), whole) << channels << " channels, blocks of " << split;
     }
   }
+}
+
+TEST(MonoSamples, HoldsLargeSignalsLikeAnyVector) {
+  MonoSamples samples(3'000'000, 0.25F);  // 12 MB: the huge-page path
+  samples.push_back(2.0F);
+  samples.resize(100);      // keeps the block
+  samples.shrink_to_fit();  // back to a small one
+  ASSERT_EQ(samples.size(), 100U);
+  EXPECT_EQ(samples.front(), 0.25F);
+  EXPECT_EQ(samples.back(), 0.25F);
 }
 
 TEST(DecodeMono, GivesTheMixOfTheDecodedSignal) {
