@@ -9,6 +9,7 @@
 
 #include "fft_radix2.hpp"
 #include "frame_fft.hpp"
+#include "reference_engine.hpp"
 #include "test_signals.hpp"
 
 namespace lumoq {
@@ -69,6 +70,17 @@ TEST(Radix2Fft, ImpulseAndSingleTone) {
   radix2.transform(detail::FftFrame(tone.data(), FRAME_SIZE));
   EXPECT_NEAR(std::abs(tone[5]), 4096.0, 1e-9);
   EXPECT_NEAR(std::abs(tone[6]), 0.0, 1e-9);
+}
+
+TEST(Radix2Fft, GivesTheNativeWordsOnMusic) {
+  // The module's FFT differs from FFTW in last bits only; on ordinary audio that changes no word.
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    const std::vector<std::int16_t> signal =
+        testing::reference_resample(testing::music(11025 * 20, 11025, seed), 11025);
+    const std::vector<std::uint32_t> native = testing::reference_words(signal);
+    ASSERT_GT(native.size(), 100u);
+    EXPECT_EQ(testing::reference_words(signal, testing::ReferenceFft::radix2), native) << seed;
+  }
 }
 
 TEST(FrameFft, SameResultWhateverTheFrameAlignment) {

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <deque>
 #include <limits>
 
+#include "fft_radix2.hpp"
 #include "lumoq/fingerprint_classifiers.hpp"
 
 namespace lumoq::testing {
@@ -68,6 +70,17 @@ std::uint32_t word_of(const std::vector<Row>& image) {
   return word;
 }
 
+void radix2_in_place(fftw_complex* frame) {
+  static const detail::Radix2Fft radix2;
+  std::vector<std::complex<double>> copy(4096);
+  for (std::size_t i = 0; i < 4096; ++i) copy[i] = {frame[i][0], frame[i][1]};
+  radix2.transform(detail::FftFrame(copy.data(), 4096));
+  for (std::size_t i = 0; i < 4096; ++i) {
+    frame[i][0] = copy[i].real();
+    frame[i][1] = copy[i].imag();
+  }
+}
+
 }  // namespace
 
 std::vector<std::int16_t> reference_resample(std::span<const float> samples, std::uint32_t rate) {
@@ -111,7 +124,7 @@ std::vector<std::int16_t> reference_resample(std::span<const float> samples, std
   return out;
 }
 
-std::vector<std::uint32_t> reference_words(std::span<const std::int16_t> s) {
+std::vector<std::uint32_t> reference_words(std::span<const std::int16_t> s, ReferenceFft fft) {
   std::vector<std::uint32_t> words;
   const std::size_t n = s.size();
   if (n < 4096) return words;
@@ -138,7 +151,11 @@ std::vector<std::uint32_t> reference_words(std::span<const std::int16_t> s) {
       frame[i][0] = window[i] * static_cast<double>(s[start + i]);
       frame[i][1] = 0.0;
     }
-    fftw_execute(plan);
+    if (fft == ReferenceFft::fftw) {
+      fftw_execute(plan);
+    } else {
+      radix2_in_place(frame);
+    }
     Row row{};
     for (std::size_t j = 10; j <= 1307; ++j) {
       const double re2 = frame[j][0] * frame[j][0];

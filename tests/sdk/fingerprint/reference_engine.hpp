@@ -14,7 +14,11 @@ std::vector<std::int16_t> reference_resample(std::span<const float> samples, std
 std::vector<std::int16_t> reference_resample(std::span<const float> samples, std::uint32_t rate,
                                              std::uint64_t first, std::uint64_t length);
 
-// The words of a signal at 11025 Hz (FFTW for the transform, as the native library).
-std::vector<std::uint32_t> reference_words(std::span<const std::int16_t> signal);
+enum class ReferenceFft { fftw, radix2 };
+
+// The words of a signal at 11025 Hz, with FFTW for the transform (as the native library) or with
+// the portable radix-2 FFT (as the WebAssembly module).
+std::vector<std::uint32_t> reference_words(std::span<const std::int16_t> signal,
+                                           ReferenceFft fft = ReferenceFft::fftw);
 
 }  // namespace lumoq::testing
