@@ -50,9 +50,8 @@ TEST(HandleInvoke, TakesEachOfTheFiveAndRepliesOnce) {
 // One worker thread only: a lookup held by a silent registry must leave it free for others.
 TEST(HandleInvoke, ASlowCallDelaysNoOther) {
   Runtime runtime(RuntimeSizes{1, 4});
-  testing::RegistryPeer registry([](const testing::RecordedRequest&) {
-    return testing::PeerResponse{200, "", {}, true};
-  });
+  testing::RegistryPeer registry(
+      [](const testing::RecordedRequest&) { return testing::PeerResponse::stalling(); });
   auto context = std::make_shared<CommandContext>();
   context->registry_base_url = registry.base_url();
   context->ca_bundle = registry.ca_bundle();

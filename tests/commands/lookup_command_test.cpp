@@ -27,7 +27,7 @@ class LookupCommand : public ::testing::Test {
   }
 
   testing::RegistryPeer registry_{[](const testing::RecordedRequest&) {
-    return testing::PeerResponse{200, R"({"attestations":[],"iscc_audio":"ISCC:X"})", {}, false};
+    return testing::PeerResponse::with(200, R"({"attestations":[],"iscc_audio":"ISCC:X"})");
   }};
   Runtime runtime_;
   std::shared_ptr<const CommandContext> context_;

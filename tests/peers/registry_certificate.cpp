@@ -42,7 +42,7 @@ void add_extension(X509* cert, int nid, const char* value) {
 
 }  // namespace
 
-PemPair make_loopback_certificate() {
+PemPair make_loopback_certificate(const std::string& names) {
   KeyPtr key(EVP_EC_gen("P-256"));
   check(key != nullptr, "key");
   CertPtr cert(X509_new());
@@ -58,7 +58,7 @@ PemPair make_loopback_certificate() {
   X509_set_issuer_name(cert.get(), name);
   add_extension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
   add_extension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
-  add_extension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  add_extension(cert.get(), NID_subject_alt_name, names.c_str());
   check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
 
   BioPtr cert_bio(BIO_new(BIO_s_mem()));

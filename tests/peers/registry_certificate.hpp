@@ -1,5 +1,6 @@
 #pragma once
-// A self-signed certificate for 127.0.0.1 and localhost, made with OpenSSL at test time.
+// A self-signed certificate, made with OpenSSL at test time, for the names given in
+// subjectAltName form (by default 127.0.0.1 and localhost).
 
 #include <string>
 
@@ -10,6 +11,8 @@ struct PemPair {
   std::string private_key;
 };
 
-PemPair make_loopback_certificate();
+inline constexpr const char* LOOPBACK_NAMES = "IP:127.0.0.1,DNS:localhost";
+
+PemPair make_loopback_certificate(const std::string& names = LOOPBACK_NAMES);
 
 }  // namespace lumoq::testing

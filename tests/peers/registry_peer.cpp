@@ -12,6 +12,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -57,9 +58,9 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
 }
 
 struct RegistryPeer::Server {
-  explicit Server(RegistryHandler handler_in)
+  Server(RegistryHandler handler_in, const std::string& certificate_names)
       : handler(std::move(handler_in)), ssl(asio::ssl::context::tls_server), acceptor(io) {
-    const PemPair pem = make_loopback_certificate();
+    const PemPair pem = make_loopback_certificate(certificate_names);
     ca_bundle = pem.certificate;
     ssl.use_certificate_chain(asio::buffer(pem.certificate));
     ssl.use_private_key(asio::buffer(pem.private_key), asio::ssl::context::pem);
@@ -106,6 +107,12 @@ struct RegistryPeer::Server {
         requests.push_back(recorded);
       }
       const PeerResponse answer = handler(recorded);
+      if (answer.raw) {
+        co_await asio::async_write(stream, asio::buffer(*answer.raw),
+                                   asio::redirect_error(asio::use_awaitable, error));
+        co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, error));
+        co_return;
+      }
       if (answer.stall) {
         asio::steady_timer never(io, asio::steady_timer::time_point::max());
         co_await never.async_wait(asio::redirect_error(asio::use_awaitable, error));
@@ -134,8 +141,8 @@ struct RegistryPeer::Server {
   std::thread thread;
 };
 
-RegistryPeer::RegistryPeer(RegistryHandler handler)
-    : server_(std::make_unique<Server>(std::move(handler))) {}
+RegistryPeer::RegistryPeer(RegistryHandler handler, const std::string& certificate_names)
+    : server_(std::make_unique<Server>(std::move(handler), certificate_names)) {}
 
 RegistryPeer::~RegistryPeer() = default;
 

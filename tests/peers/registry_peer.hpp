@@ -29,13 +29,37 @@ struct PeerResponse {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
   bool stall = false;  // never answer, keep the connection open
+  // When set: these bytes go out exactly as they are, in place of a response, and the
+  // connection is closed (a response cut off in its body, say).
+  std::optional<std::string> raw;
+
+  static PeerResponse with(unsigned status, std::string body,
+                           std::vector<std::pair<std::string, std::string>> headers = {}) {
+    PeerResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.headers = std::move(headers);
+    return response;
+  }
+  static PeerResponse stalling() {
+    PeerResponse response;
+    response.stall = true;
+    return response;
+  }
+  static PeerResponse raw_bytes(std::string bytes) {
+    PeerResponse response;
+    response.raw = std::move(bytes);
+    return response;
+  }
 };
 
 using RegistryHandler = std::function<PeerResponse(const RecordedRequest&)>;
 
 class RegistryPeer {
  public:
-  explicit RegistryPeer(RegistryHandler handler);
+  // certificate_names: the certificate's subjectAltName; the default names the loopback.
+  explicit RegistryPeer(RegistryHandler handler,
+                        const std::string& certificate_names = "IP:127.0.0.1,DNS:localhost");
   ~RegistryPeer();
   RegistryPeer(const RegistryPeer&) = delete;
   RegistryPeer& operator=(const RegistryPeer&) = delete;

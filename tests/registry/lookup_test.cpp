@@ -141,12 +141,13 @@ TEST_F(Lookup, AnEmptyFingerprintSendsNoMatchRequest) {
 
 TEST_F(Lookup, ABodyThatIsNoJsonFailsTheCall) {
   answer_json("GET /verify/" + AUDIO, {{"attestations", {attestation("r1", 1)}}});
-  answer("GET /verify/" + FILE, {200, "<html><body>Bad gateway</body></html>", {}, false});
+  answer("GET /verify/" + FILE,
+         testing::PeerResponse::with(200, "<html><body>Bad gateway</body></html>"));
   const Result<json> result = run_lookup({AUDIO, FILE}, "FP");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "error decoding response body");
   EXPECT_EQ(requests_seen().size(), 2u);  // nothing after the failure
-  answer("POST /match", {200, "", {}, false});
+  answer("POST /match", testing::PeerResponse::with(200, ""));
   EXPECT_EQ(run_lookup({}, "FP").error(), "error decoding response body");
 }
 

@@ -41,7 +41,7 @@ class RegistryFixture : public ::testing::Test {
     routes_[request] = std::move(response);
   }
   void answer_json(const std::string& request, const json& body, unsigned status = 200) {
-    answer(request, PeerResponse{status, write_json(body), {}, false});
+    answer(request, PeerResponse::with(status, write_json(body)));
   }
 
   json attestation(const std::string& id, std::optional<std::uint64_t> attested_at) const {
@@ -86,7 +86,7 @@ class RegistryFixture : public ::testing::Test {
     const std::lock_guard lock(mutex_);
     const auto found = routes_.find(request.method + " " + request.target);
     if (found != routes_.end()) return found->second;
-    return PeerResponse{404, R"({"attestations":[]})", {}, false};
+    return PeerResponse::with(404, R"({"attestations":[]})");
   }};
   CommandContext context_;
   Runtime runtime_;
