@@ -16,7 +16,7 @@ struct CommandContext {
   std::string registry_base_url;
   // The registry's Ed25519 public key as its 44-character standard Base64 text.
   std::string registry_public_key;
-  // Tests only: a CA bundle to trust instead of the system's roots.
+  // Tests only: a CA bundle (PEM text, not a path) to trust instead of the system's roots.
   std::optional<std::string> ca_bundle;
   // Bound on a silent registry (whole request).
   std::chrono::milliseconds registry_timeout{std::chrono::seconds(60)};
