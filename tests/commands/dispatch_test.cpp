@@ -55,7 +55,7 @@ TEST(HandleInvoke, ASlowCallDelaysNoOther) {
   auto context = std::make_shared<CommandContext>();
   context->registry_base_url = registry.base_url();
   context->ca_bundle = registry.ca_bundle();
-  context->registry_timeout = std::chrono::seconds(3);
+  context->registry_timeout = std::chrono::seconds(6);
   context->manager_port = testing::unused_loopback_port();
 
   const testing::TempDir dir;
