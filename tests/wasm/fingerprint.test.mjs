@@ -79,3 +79,16 @@ test('repeated calls release the earlier words: the memory stops growing', () =>
     assert.equal(m.memory.buffer.byteLength, grown);
   }
 });
+
+// The only way to trap while a slot is being replaced is a damaged block: here the size that the
+// allocator records just before the words block (its header's second field) is overwritten, so
+// releasing the old words traps. The slot then stays busy and its exports trap from then on.
+test('a trap while the words are replaced leaves the words slot busy', () => {
+  const m = new FingerprintModule();
+  m.fingerprint(new Float32Array(40000), 11025);
+  new Uint32Array(m.memory.buffer, m.outPtr() - 4, 1)[0] = 12345;
+  assert.throws(() => m.fingerprintAt(m.alloc(0), 0, 11025), WebAssembly.RuntimeError);
+  assert.throws(() => m.outPtr(), WebAssembly.RuntimeError);
+  assert.throws(() => m.fingerprintAt(m.alloc(0), 0, 11025), WebAssembly.RuntimeError);
+  assert.equal(m.iscc([]), 'ISCC:EIAQAAAAAAAAAAAA', 'the other slots still work');
+});

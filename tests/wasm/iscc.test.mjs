@@ -26,3 +26,13 @@ test('lf_iscc returns 21 and a trap keeps the previous text', () => {
   assert.equal(m.strPtr(), text);
   assert.equal(m.text(21), 'ISCC:EIARENCWPAJDIVTY');
 });
+
+// As for the words slot: a damaged text block makes its release trap mid-replacement.
+test('a trap while the text is replaced leaves the text slot busy', () => {
+  const m = new FingerprintModule();
+  m.iscc([1, 2, 3]);
+  new Uint32Array(m.memory.buffer, m.strPtr() - 4, 1)[0] = 12345;
+  assert.throws(() => m.iscc([]), WebAssembly.RuntimeError);
+  assert.throws(() => m.strPtr(), WebAssembly.RuntimeError);
+  assert.equal(m.fingerprint(new Float32Array(40000), 11025).length, 8, 'the words slot still works');
+});
