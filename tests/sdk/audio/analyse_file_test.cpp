@@ -190,6 +190,8 @@ TEST(AnalyseFile, FailsWithTheFirstStepsText) {
       {dir.write("cut.wav", testing::riff({testing::chunk("fmt ", testing::fmt_body({})),
                                            testing::chunk("data", testing::pcm16({1, 2}), 1000)})),
        "damaged WAV: the data ends after 4 of its 1000 bytes"},
+      {dir.write("wide.wav", testing::wav_file({testing::kTagPcm, 1, 44100, 64}, Bytes(64))),
+       "damaged WAV: integer samples wider than 32 bits are not supported"},
       {dir.write("text.flac", "not audio at all\n"),
        "not a FLAC file we can read: lost sync with the stream"},
       {std::string("a\0b.mp3", 7),
