@@ -51,20 +51,20 @@ std::string TempDir::write(std::string_view name, std::string_view text) const {
   return write(name, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
-Bytes fmt_body(const FmtSpec& spec) {
+Bytes fmt_body(const FmtFields& fmt) {
   Bytes out;
-  const std::uint16_t block_align = static_cast<std::uint16_t>(spec.channels * (spec.bits / 8));
-  put16(out, spec.extensible ? 0xFFFE : spec.tag);
-  put16(out, spec.channels);
-  put32(out, spec.sample_rate);
-  put32(out, spec.sample_rate * block_align);
+  const std::uint16_t block_align = static_cast<std::uint16_t>(fmt.channels * (fmt.bits / 8));
+  put16(out, fmt.extensible ? 0xFFFE : fmt.tag);
+  put16(out, fmt.channels);
+  put32(out, fmt.sample_rate);
+  put32(out, fmt.sample_rate * block_align);
   put16(out, block_align);
-  put16(out, spec.bits);
-  if (spec.extensible) {
-    put16(out, 22);         // cbSize
-    put16(out, spec.bits);  // valid bits
-    put32(out, 0);          // channel mask
-    put16(out, spec.tag);
+  put16(out, fmt.bits);
+  if (fmt.extensible) {
+    put16(out, 22);        // cbSize
+    put16(out, fmt.bits);  // valid bits
+    put32(out, 0);         // channel mask
+    put16(out, fmt.tag);
     const unsigned char tail[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     out.insert(out.end(), std::begin(tail), std::end(tail));
@@ -90,8 +90,8 @@ Bytes riff(const std::vector<Bytes>& chunks) {
   return out;
 }
 
-Bytes wav_file(const FmtSpec& spec, const Bytes& data) {
-  return riff({chunk("fmt ", fmt_body(spec)), chunk("data", data)});
+Bytes wav_file(const FmtFields& fmt, const Bytes& data) {
+  return riff({chunk("fmt ", fmt_body(fmt)), chunk("data", data)});
 }
 
 Bytes pcm8(const std::vector<std::uint8_t>& bytes) { return Bytes(bytes.begin(), bytes.end()); }

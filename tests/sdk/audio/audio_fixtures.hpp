@@ -32,7 +32,7 @@ class TempDir {
 constexpr std::uint16_t kTagPcm = 1;
 constexpr std::uint16_t kTagFloat = 3;
 
-struct FmtSpec {
+struct FmtFields {
   std::uint16_t tag = kTagPcm;
   std::uint16_t channels = 1;
   std::uint32_t sample_rate = 44100;
@@ -40,13 +40,13 @@ struct FmtSpec {
   bool extensible = false;  // WAVE_FORMAT_EXTENSIBLE with `tag` as its sub-format
 };
 
-Bytes fmt_body(const FmtSpec& spec);
+Bytes fmt_body(const FmtFields& fmt);
 // One chunk: id, declared size (the body's own when `declared` is negative), body, pad byte.
 Bytes chunk(std::string_view id, const Bytes& body, long long declared = -1);
 // "RIFF", size, "WAVE" and the chunks in the order given.
 Bytes riff(const std::vector<Bytes>& chunks);
 // A plain WAV file: fmt then data.
-Bytes wav_file(const FmtSpec& spec, const Bytes& data);
+Bytes wav_file(const FmtFields& fmt, const Bytes& data);
 
 // Little-endian sample data.
 Bytes pcm8(const std::vector<std::uint8_t>& bytes);

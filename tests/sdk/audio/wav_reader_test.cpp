@@ -13,7 +13,7 @@ namespace {
 
 using testing::Bytes;
 using testing::chunk;
-using testing::FmtSpec;
+using testing::FmtFields;
 using testing::riff;
 using testing::TempDir;
 
@@ -34,7 +34,7 @@ Result<WavReader> open_bytes(const TempDir& dir, const Bytes& bytes) {
 
 struct IntegerCase {
   const char* name;
-  FmtSpec spec;
+  FmtFields fmt;
   Bytes data;
   std::vector<std::int32_t> expected;
 };
@@ -62,11 +62,11 @@ TEST(WavReader, DeliversIntegerSamplesOfEveryWidth) {
   const TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto reader = open_bytes(dir, testing::wav_file(c.spec, c.data));
+    auto reader = open_bytes(dir, testing::wav_file(c.fmt, c.data));
     ASSERT_TRUE(reader.ok()) << reader.error();
-    EXPECT_EQ(reader->header().sample_rate, c.spec.sample_rate);
-    EXPECT_EQ(reader->header().channels, c.spec.channels);
-    EXPECT_EQ(reader->header().bits_per_sample, c.spec.bits);
+    EXPECT_EQ(reader->header().sample_rate, c.fmt.sample_rate);
+    EXPECT_EQ(reader->header().channels, c.fmt.channels);
+    EXPECT_EQ(reader->header().bits_per_sample, c.fmt.bits);
     EXPECT_EQ(reader->header().format, SampleFormat::integer);
     EXPECT_EQ(read_all_integers(*reader), c.expected);
   }
@@ -82,8 +82,8 @@ TEST(WavReader, DeliversFloatSamplesUnchanged) {
   const TempDir dir;
   for (const bool extensible : {false, true}) {
     SCOPED_TRACE(extensible);
-    const FmtSpec spec{testing::kTagFloat, 2, 44100, 32, extensible};
-    auto reader = open_bytes(dir, testing::wav_file(spec, testing::float32(samples)));
+    const FmtFields fmt{testing::kTagFloat, 2, 44100, 32, extensible};
+    auto reader = open_bytes(dir, testing::wav_file(fmt, testing::float32(samples)));
     ASSERT_TRUE(reader.ok()) << reader.error();
     EXPECT_EQ(reader->header().format, SampleFormat::floating);
     std::vector<float> out(16);
@@ -98,14 +98,14 @@ TEST(WavReader, DeliversFloatSamplesUnchanged) {
 }
 
 TEST(WavReader, SkipsUnknownAndOddSizedChunksInAnyOrder) {
-  const FmtSpec spec{testing::kTagPcm, 1, 22050, 8};
+  const FmtFields fmt{testing::kTagPcm, 1, 22050, 8};
   const Bytes data = testing::pcm8({1, 2, 3});  // odd size: a pad byte follows
   const Bytes odd = {'x', 'y', 'z'};
   const std::vector<Bytes> layouts[] = {
-      {chunk("LIST", odd), chunk("fmt ", testing::fmt_body(spec)), chunk("junk", {}),
+      {chunk("LIST", odd), chunk("fmt ", testing::fmt_body(fmt)), chunk("junk", {}),
        chunk("data", data)},
-      {chunk("data", data), chunk("odd ", odd), chunk("fmt ", testing::fmt_body(spec))},
-      {chunk("fmt ", testing::fmt_body(spec)), chunk("data", data), chunk("LIST", odd)},
+      {chunk("data", data), chunk("odd ", odd), chunk("fmt ", testing::fmt_body(fmt))},
+      {chunk("fmt ", testing::fmt_body(fmt)), chunk("data", data), chunk("LIST", odd)},
   };
   const TempDir dir;
   for (const auto& layout : layouts) {
@@ -116,9 +116,9 @@ TEST(WavReader, SkipsUnknownAndOddSizedChunksInAnyOrder) {
 }
 
 TEST(WavReader, DataShorterThanDeclaredFailsAtTheFirstMissingSample) {
-  const FmtSpec spec{testing::kTagPcm, 2, 44100, 16};
+  const FmtFields fmt{testing::kTagPcm, 2, 44100, 16};
   Bytes file = riff(
-      {chunk("fmt ", testing::fmt_body(spec)), chunk("data", testing::pcm16({1, 2, 3, 4}), 400)});
+      {chunk("fmt ", testing::fmt_body(fmt)), chunk("data", testing::pcm16({1, 2, 3, 4}), 400)});
   const TempDir dir;
   auto reader = open_bytes(dir, file);
   ASSERT_TRUE(reader.ok()) << reader.error();
@@ -134,7 +134,7 @@ TEST(WavReader, RefusesBadHeadersAtOpen) {
     Bytes file;
     const char* description;
   };
-  const FmtSpec stereo16{testing::kTagPcm, 2, 44100, 16};
+  const FmtFields stereo16{testing::kTagPcm, 2, 44100, 16};
   const std::vector<Case> cases = {
       {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'},
        "the file does not start with a RIFF/WAVE header"},
