@@ -93,6 +93,15 @@ TEST(AudioContentHash, SameAudioHashesAlikeAcrossEncodings) {
       "b.WAVE", testing::wav_file({testing::kTagFloat, 2, 44100, 32}, testing::float32(as_float)));
   const std::string flac = dir.path("c.flac");
   testing::write_flac(flac, std::vector<std::int32_t>(signal.begin(), signal.end()), 2, 16, 44100);
+  // Wider integers hash alike when they hold the same values at the top of their bits.
+  std::vector<std::int32_t> as24(signal.begin(), signal.end());
+  std::vector<std::int32_t> as32(signal.begin(), signal.end());
+  for (auto& s : as24) s *= 256;
+  for (auto& s : as32) s *= 65536;
+  const std::string flac24 = dir.path("e.flac");
+  testing::write_flac(flac24, as24, 2, 24, 44100);
+  const std::string wav32 =
+      dir.write("f.wav", testing::wav_file({testing::kTagPcm, 2, 44100, 32}, testing::pcm32(as32)));
   // The same samples as mono: the header line differs.
   const std::string mono = dir.write(
       "d.wav", testing::wav_file({testing::kTagPcm, 1, 44100, 16}, testing::pcm16(signal)));
@@ -101,12 +110,16 @@ TEST(AudioContentHash, SameAudioHashesAlikeAcrossEncodings) {
   const auto hf = audio_content_hash(wav_float);
   const auto hflac = audio_content_hash(flac);
   const auto hmono = audio_content_hash(mono);
-  for (const auto* h : {&h16, &hf, &hflac, &hmono}) {
+  const auto h24 = audio_content_hash(flac24);
+  const auto h32 = audio_content_hash(wav32);
+  for (const auto* h : {&h16, &hf, &hflac, &hmono, &h24, &h32}) {
     ASSERT_TRUE(h->ok()) << h->error();
     ASSERT_TRUE(h->value().has_value());
   }
   EXPECT_EQ(**h16, **hf);
   EXPECT_EQ(**h16, **hflac);
+  EXPECT_EQ(**h16, **h24);
+  EXPECT_EQ(**h16, **h32);
   EXPECT_NE(**h16, **hmono);
   EXPECT_EQ((**h16).size(), 64U);
 }
