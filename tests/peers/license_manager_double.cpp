@@ -1,0 +1,277 @@
+#include "peers/license_manager_double.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <cctype>
+#include <thread>
+#include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
+
+namespace lumoq::testing {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+auto with(error_code& error) { return asio::redirect_error(asio::use_awaitable, error); }
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+void parse_opening(std::string_view head, ManagerConnection& record) {
+  std::size_t start = 0;
+  bool first = true;
+  while (start < head.size()) {
+    const std::size_t end = std::min(head.find("\r\n", start), head.size());
+    const std::string_view line = head.substr(start, end - start);
+    start = end + 2;
+    if (first) {
+      record.request_line = std::string(line);
+      first = false;
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    record.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                std::string(trim(line.substr(colon + 1))));
+  }
+}
+
+bool holds_close_frame(std::string_view bytes) {
+  while (frame_size(bytes) != 0 && frame_size(bytes) <= bytes.size()) {
+    if (decode_frame(bytes).opcode == Opcode::close) return true;
+    bytes.remove_prefix(frame_size(bytes));
+  }
+  return false;
+}
+
+std::string encode_all(const std::vector<WsFrame>& frames) {
+  std::string out;
+  for (const WsFrame& frame : frames) out += encode_frame(frame);
+  return out;
+}
+
+std::string http_answer(int status) {
+  const std::string body = status == 200 ? "ok" : "not found";
+  return "HTTP/1.1 " + std::string(status == 200 ? "200 OK" : "404 Not Found") +
+         "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+// One connection: its socket, the bytes received and not yet used, and its record.
+struct Conversation {
+  tcp::socket socket;
+  std::string pending;
+  ManagerConnection record;
+
+  asio::awaitable<bool> read_more() {
+    std::array<char, 65536> chunk{};
+    error_code error;
+    const std::size_t got = co_await socket.async_read_some(asio::buffer(chunk), with(error));
+    pending.append(chunk.data(), got);
+    co_return !error;
+  }
+
+  asio::awaitable<void> write(std::string bytes) {
+    error_code ignored;  // a client that has gone already is part of several scripts
+    auto writing = asio::async_write(socket, asio::buffer(bytes), with(ignored));
+    co_await std::move(writing);
+  }
+
+  asio::awaitable<void> pause(std::chrono::milliseconds delay) {
+    if (delay.count() == 0) co_return;
+    asio::steady_timer timer(socket.get_executor(), delay);
+    error_code ignored;
+    co_await timer.async_wait(with(ignored));
+  }
+
+  // Everything until the client closes goes into `into`. A client that sends a Close frame
+  // waits for the server to close the TCP connection first, as a server would.
+  asio::awaitable<void> drain(std::string* into) {
+    for (;;) {
+      if (into) *into += pending;
+      pending.clear();
+      if (into && holds_close_frame(*into)) co_return;
+      const bool more = co_await read_more();
+      if (!more) break;
+    }
+    if (into) *into += pending;
+    pending.clear();
+    record.closed_by_client = true;
+  }
+
+  asio::awaitable<bool> read_opening() {
+    while (pending.find("\r\n\r\n") == std::string::npos) {
+      const bool more = co_await read_more();
+      if (!more) co_return false;
+    }
+    const std::size_t end = pending.find("\r\n\r\n");
+    parse_opening(std::string_view(pending).substr(0, end), record);
+    pending.erase(0, end + 4);
+    co_return true;
+  }
+
+  asio::awaitable<bool> read_request() {
+    while (!record.request_complete) {
+      while (frame_size(pending) == 0 || pending.size() < frame_size(pending)) {
+        const bool more = co_await read_more();
+        if (!more) co_return false;
+      }
+      const std::size_t size = frame_size(pending);
+      WsFrame frame = decode_frame(std::string_view(pending).substr(0, size));
+      pending.erase(0, size);
+      if (frame.opcode == Opcode::text || frame.opcode == Opcode::continuation) {
+        record.request_text += frame.payload;
+        record.request_complete = frame.fin;
+      }
+      record.request_frames.push_back(std::move(frame));
+    }
+    co_return true;
+  }
+
+  asio::awaitable<void> follow(const ManagerScript& script) {
+    const bool opened = co_await read_opening();
+    if (!opened) co_return;
+    co_await pause(script.opening_delay);
+    if (script.opening != Opening::upgrade) {
+      if (script.opening != Opening::silent) {
+        asio::awaitable<void> answering =
+            write(http_answer(script.opening == Opening::http_200 ? 200 : 404));
+        co_await std::move(answering);
+      }
+      co_await drain(nullptr);
+      co_return;
+    }
+    asio::awaitable<void> upgrading = write(
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+        "Upgrade\r\nSec-WebSocket-Accept: " +
+        websocket_accept(record.header("Sec-WebSocket-Key")) + "\r\n\r\n" +
+        encode_all(script.before_request));
+    co_await std::move(upgrading);
+    if (script.reset_after_opening) {
+      error_code ignored;
+      socket.set_option(asio::socket_base::linger(true, 0), ignored);
+      socket.close(ignored);
+      co_return;
+    }
+    if (!script.read_request) {
+      co_await pause(script.answer_delay);
+      co_await drain(nullptr);
+      co_return;
+    }
+    const bool requested = co_await read_request();
+    if (!requested) {
+      record.closed_by_client = true;
+      co_return;
+    }
+    if (script.drop_after_request) {
+      error_code ignored;
+      socket.close(ignored);
+      co_return;
+    }
+    co_await pause(script.answer_delay);
+    asio::awaitable<void> answering = write(encode_all(script.answer));
+    co_await std::move(answering);
+    co_await drain(&record.after_request);
+  }
+};
+
+}  // namespace
+
+std::string ManagerConnection::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (same_name(key, name)) return value;
+  }
+  return "";
+}
+
+bool ManagerConnection::has_header(std::string_view name) const {
+  return std::any_of(headers.begin(), headers.end(),
+                     [name](const auto& header) { return same_name(header.first, name); });
+}
+
+struct LicenseManagerDouble::Server {
+  explicit Server(ManagerScript chosen) : script(std::move(chosen)) {}
+
+  const ManagerScript script;
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  std::atomic<std::size_t> accepted{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<ManagerConnection> ended;
+  std::thread thread;
+
+  asio::awaitable<void> serve(tcp::socket socket) {
+    Conversation conversation{std::move(socket), {}, {}};
+    co_await conversation.follow(script);
+    const std::lock_guard<std::mutex> lock(mutex);
+    ended.push_back(std::move(conversation.record));
+    changed.notify_all();
+  }
+
+  asio::awaitable<void> accept_all() {
+    for (;;) {
+      error_code error;
+      tcp::socket socket = co_await acceptor.async_accept(with(error));
+      if (error) co_return;
+      ++accepted;
+      asio::awaitable<void> session = serve(std::move(socket));
+      asio::co_spawn(io, std::move(session), asio::detached);
+    }
+  }
+};
+
+LicenseManagerDouble::LicenseManagerDouble(ManagerScript script)
+    : server_(std::make_unique<Server>(std::move(script))) {
+  asio::co_spawn(server_->io, server_->accept_all(), asio::detached);
+  server_->thread = std::thread([server = server_.get()] { server->io.run(); });
+}
+
+LicenseManagerDouble::~LicenseManagerDouble() {
+  server_->io.stop();
+  server_->thread.join();
+}
+
+std::uint16_t LicenseManagerDouble::port() const {
+  return server_->acceptor.local_endpoint().port();
+}
+
+std::size_t LicenseManagerDouble::accepted() const { return server_->accepted; }
+
+std::vector<ManagerConnection> LicenseManagerDouble::finished(std::size_t count,
+                                                              std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> lock(server_->mutex);
+  server_->changed.wait_for(lock, wait, [&] { return server_->ended.size() >= count; });
+  return server_->ended;
+}
+
+std::uint16_t closed_port() {
+  asio::io_context io;
+  tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  const std::uint16_t port = acceptor.local_endpoint().port();
+  acceptor.close();
+  return port;
+}
+
+}  // namespace lumoq::testing
