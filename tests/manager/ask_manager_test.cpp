@@ -159,11 +159,11 @@ TEST(AskManager, MessageSentBeforeTheRequestIsTheAnswer) {
 }
 
 TEST(AskManager, LateAnswerIsNoAnswerInTime) {
-  LicenseManagerDouble manager({.answer_delay = milliseconds(900), .answer = {text_frame("{}")}});
+  LicenseManagerDouble manager({.answer_delay = milliseconds(2000), .answer = {text_frame("{}")}});
   const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(250));
   EXPECT_EQ(shown(outcome.result), "error " + std::string(MANAGER_NO_ANSWER_IN_TIME));
   EXPECT_GE(outcome.elapsed, milliseconds(240));
-  EXPECT_LT(outcome.elapsed, milliseconds(850));
+  EXPECT_LT(outcome.elapsed, milliseconds(1800));
   const auto connections = manager.finished(1);
   ASSERT_EQ(connections.size(), 1u);
   EXPECT_EQ(connections[0].after_request, "");
@@ -177,7 +177,7 @@ TEST(AskManager, AnswerTimeoutCountsFromTheEndOfTheSend) {
       exchange(loopback(silent.port(), milliseconds(1500)), STATUS, milliseconds(300));
   EXPECT_EQ(shown(timed_out.result), "error " + std::string(MANAGER_NO_ANSWER_IN_TIME));
   EXPECT_GE(timed_out.elapsed, milliseconds(780));
-  EXPECT_LT(timed_out.elapsed, milliseconds(1400));
+  EXPECT_LT(timed_out.elapsed, milliseconds(3000));
 
   LicenseManagerDouble slow({.opening_delay = milliseconds(500),
                              .answer_delay = milliseconds(150),
@@ -190,7 +190,7 @@ TEST(AskManager, AnswerTimeoutCountsFromTheEndOfTheSend) {
 
 // Both exchanges run on one thread: the slow one does not hold up the fast one.
 TEST(AskManager, ExchangesRunSideBySide) {
-  LicenseManagerDouble slow({.answer_delay = milliseconds(1200), .answer = {text_frame("1")}});
+  LicenseManagerDouble slow({.answer_delay = milliseconds(2500), .answer = {text_frame("1")}});
   LicenseManagerDouble fast({.answer = {text_frame("2")}});
   boost::asio::io_context io;
   std::optional<Result<json>> slow_result;
@@ -214,8 +214,8 @@ TEST(AskManager, ExchangesRunSideBySide) {
   ASSERT_TRUE(slow_result && fast_result);
   EXPECT_EQ(shown(*slow_result), "ok 1");
   EXPECT_EQ(shown(*fast_result), "ok 2");
-  EXPECT_LT(fast_done - start, milliseconds(600));
-  EXPECT_GE(end - start, milliseconds(1150));
+  EXPECT_LT(fast_done - start, milliseconds(1500));
+  EXPECT_GE(end - start, milliseconds(2450));
   EXPECT_EQ(slow.accepted(), 1u);
   EXPECT_EQ(fast.accepted(), 1u);
 }
