@@ -2,6 +2,7 @@
 // deadline, send the request under the answer time-out, shut the write gate, then read the
 // first message under a fresh answer deadline. The stream is dropped on every outcome: its
 // destructor closes the socket, and no Close frame is ever written.
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -105,7 +106,8 @@ asio::awaitable<Result<nlohmann::json>> ask_manager(ManagerEndpoint endpoint,
                                                     std::chrono::nanoseconds answer_timeout) {
   // Each awaitable is a named local before it is awaited: g++ 12 may destroy the temporaries
   // of a co_await expression twice.
-  Socket socket(co_await asio::this_coro::executor);
+  const asio::any_io_executor executor = co_await asio::this_coro::executor;
+  Socket socket(executor);
   asio::awaitable<Status> connecting = connect(socket, endpoint);
   const Status made = co_await std::move(connecting);
   if (!made) co_return made.failure();
