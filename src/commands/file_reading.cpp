@@ -32,6 +32,7 @@ constexpr std::size_t GROWTH_STEP = std::size_t{1} << 24;  // 16 MiB more when a
 }  // namespace
 
 Result<std::uint64_t> file_length(const std::string& path) {
+  if (path_has_nul(path)) return fail(std::string(NUL_IN_PATH_TEXT));
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return fail(io_error_text(errno));
   return static_cast<std::uint64_t>(status.st_size);
@@ -39,6 +40,7 @@ Result<std::uint64_t> file_length(const std::string& path) {
 
 Result<Bytes> read_whole_file(const std::string& path, std::uint64_t expected_length,
                               std::uint64_t limit, const std::string& over_limit) {
+  if (path_has_nul(path)) return fail(std::string(NUL_IN_PATH_TEXT));
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return fail(io_error_text(errno));
   // One byte beyond the limit tells a file that is too long from one that fits exactly.

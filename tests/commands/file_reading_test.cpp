@@ -17,6 +17,20 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+TEST(FileSteps, RefuseAPathWithANulByte) {
+  const testing::TempDir dir;
+  const std::string real = dir.file("a");
+  write_file(real, "bytes");
+  // Cut at the NUL, the path would name the existing file "a".
+  const std::string path = real + std::string(1, '\0') + "b";
+  const Result<std::uint64_t> length = file_length(path);
+  ASSERT_FALSE(length.ok());
+  EXPECT_EQ(length.error(), "the path contains a NUL byte");
+  const Result<Bytes> bytes = read_whole_file(path, 5, 10, "too long");
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), "the path contains a NUL byte");
+}
+
 TEST(ReadWholeFile, ReadsToTheEndEvenWhenLongerThanExpected) {
   const testing::TempDir dir;
   const std::string path = dir.file("grown.bin");

@@ -71,10 +71,7 @@ FileReport base_report(const std::string& path, const struct stat& info) {
 }  // namespace
 
 Result<FileReport> analyse_file(const std::string& path) {
-  // A NUL would cut the path short for the system and name another file.
-  if (path.find('\0') != std::string::npos) {
-    return fail("cannot read " + path + ": the path contains a NUL byte");
-  }
+  if (path_has_nul(path)) return fail("cannot read " + path + ": " + std::string(NUL_IN_PATH_TEXT));
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     return fail("cannot read " + path + ": " + io_error_text(errno));
