@@ -2,6 +2,7 @@
 // first message decides, the two deadlines, and that nothing is sent after the request.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ struct FirstMessageCase {
   std::vector<WsFrame> answer;
   std::string expected;  // as shown()
 };
+
+// Shown by its name in test listings rather than as raw bytes.
+void PrintTo(const FirstMessageCase& c, std::ostream* out) { *out << c.name; }
 
 class FirstMessage : public ::testing::TestWithParam<FirstMessageCase> {};
 
