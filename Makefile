@@ -37,7 +37,7 @@ run: build
 	@if [ -x $(BUILD)/lumoq-fingerprint ]; then \
 	  exec $(BUILD)/lumoq-fingerprint; \
 	else \
-	  echo "Built the analysis library and tools in $(BUILD)/; the application window is not built yet."; \
+	  echo "Built the analysis library and tools in $(BUILD)/; the application window is not built yet (see README)."; \
 	fi
 
 bench: build
