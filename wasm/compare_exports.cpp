@@ -11,6 +11,8 @@
 extern "C" __attribute__((export_name("lf_compare"))) std::uint32_t lf_compare(
     std::uint32_t a, std::uint32_t a_count, std::uint32_t b, std::uint32_t b_count) {
   using namespace lumoq::wasm;
+  // An empty side has no alignment; neither range is looked at.
+  if (a_count == 0 || b_count == 0) return 0;
   require_in_memory(a, a_count, sizeof(std::uint32_t));
   require_in_memory(b, b_count, sizeof(std::uint32_t));
   const std::optional<AlignmentResult> found =

@@ -57,6 +57,18 @@ test('no alignment leaves the last result as it was', () => {
   assert.deepEqual(m.alignment(), last);
 });
 
+// An empty side ends the call at once, before either range is looked at.
+test('an empty side returns 0 whatever the addresses', () => {
+  const m = new FingerprintModule();
+  const word = m.place(Uint32Array.from([w]));
+  const beyond = m.memory.buffer.byteLength + 64;
+  for (const [a, aCount, b, bCount] of [[beyond, 0, word, 1], [word, 1, beyond, 0],
+    [word, 0, beyond, 5], [beyond, 5, word, 0], [beyond, 0, beyond, 0]]) {
+    assert.equal(m.exports.lf_compare(a, aCount, b, bCount), 0, `${aCount} and ${bCount} words`);
+  }
+  assert.deepEqual(m.alignment(), { offset: 0, meanBits: 0, overlap: 0 });
+});
+
 function repeat(count, word) {
   return new Array(count).fill(word);
 }
