@@ -2,9 +2,11 @@
 // page and the registry peers expect ("expected value at line 1 column 1"). Lines count from 1;
 // the column is the count of bytes of that line read so far (0 before the first), or one more
 // when the fault is the byte being looked at.
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -446,12 +448,19 @@ class Parser {
       if (const std::optional<json> integer = as_integer(digits, negative)) return *integer;
     }
     errno = 0;
-    const double value = std::strtod(digits.c_str(), nullptr);
+    const double value = c_locale_number(digits);
     if (errno == ERANGE && (value > 1.0 || value < -1.0)) {
       error = this->error("number out of range");
       return {};
     }
     return json(value);
+  }
+
+  // Read in the C locale whatever the process's locale is: where the decimal mark is a comma,
+  // plain strtod would stop at the point of "2.5" and give 2.
+  static double c_locale_number(const std::string& digits) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return strtod_l(digits.c_str(), nullptr, c_locale);
   }
 
   static std::optional<json> as_integer(const std::string& digits, bool negative) {

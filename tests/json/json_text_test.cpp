@@ -1,8 +1,18 @@
 #include "json/json_text.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace lumoq {
 namespace {
@@ -68,6 +78,82 @@ TEST(ParseJson, KeepsIntegersApartFromFloats) {
   EXPECT_TRUE(values[5].is_number_float());
   EXPECT_TRUE(values[6].is_number_float());
   EXPECT_EQ(write_json(values), "[5,-5,18446744073709551615,1.8446744073709552e+19,1.0,2.5,-0.0]");
+}
+
+// A process locale whose decimal mark is a comma (as a desktop shell may set from the user's
+// settings), built with localedef in a fresh directory; restored when the object goes.
+class CommaDecimalLocale {
+ public:
+  CommaDecimalLocale() {
+    char pattern[] = "/tmp/lumoq-locale-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    std::ofstream(dir_ / "comma.src") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\n"
+                                         "thousands_sep \"<U002E>\"\ngrouping 3;3\n"
+                                         "END LC_NUMERIC\n";
+    if (!define_locale()) return;
+    const char* const old_path = std::getenv("LOCPATH");
+    if (old_path != nullptr) old_path_ = old_path;
+    ::setenv("LOCPATH", dir_.c_str(), 1);
+    old_locale_ = std::setlocale(LC_NUMERIC, nullptr);
+    active_ = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+  }
+  ~CommaDecimalLocale() {
+    if (!old_locale_.empty()) std::setlocale(LC_NUMERIC, old_locale_.c_str());
+    if (old_path_) {
+      ::setenv("LOCPATH", old_path_->c_str(), 1);
+    } else {
+      ::unsetenv("LOCPATH");
+    }
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  // localedef warns about the categories left out (and exits 1) but writes the locale.
+  bool define_locale() const {
+    const std::string source = (dir_ / "comma.src").string();
+    const std::string output = (dir_ / "comma").string();
+    std::vector<std::string> args = {"localedef",      "-c",  "-i", source, "-f",
+                                     "ANSI_X3.4-1968", output};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "localedef", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return std::filesystem::exists(dir_ / "comma" / "LC_NUMERIC");
+  }
+
+  std::filesystem::path dir_;
+  std::optional<std::string> old_path_;
+  std::string old_locale_;
+  bool active_ = false;
+};
+
+TEST(ParseJson, ReadsNumbersAlikeWhateverTheProcessLocale) {
+  const CommaDecimalLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "localedef could not build a comma-decimal locale";
+  const Result<json> parsed = parse_json("[2.5,-0.125,1.5e3,1e-400]");
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ((*parsed)[0].get<double>(), 2.5);
+  EXPECT_EQ((*parsed)[1].get<double>(), -0.125);
+  EXPECT_EQ((*parsed)[2].get<double>(), 1500.0);
+  EXPECT_EQ((*parsed)[3].get<double>(), 0.0);
+  const Result<json> too_large = parse_json("1.5e400");
+  ASSERT_FALSE(too_large.ok());
+  EXPECT_EQ(too_large.error(), "number out of range at line 1 column 7");
 }
 
 TEST(ParseJson, ResolvesEscapesIncludingSurrogatePairs) {
