@@ -129,6 +129,9 @@ Result<std::string> RegistryClient::perform(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
   }
+  // A proxy's answer to CONNECT is not a response head of the registry's: kept away from
+  // on_header, a tunnel that fails stays a request that could not be sent.
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
