@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
+#include <openssl/evp.h>
 
 #include "json/json_text.hpp"
 #include "peers/registry_signer.hpp"
@@ -14,6 +15,13 @@ using json = nlohmann::json;
 
 const std::string STATEMENT =
     R"({"attested_at":1700000000000,"handle":"ana","kind":"track","title":"Song","via":"account"})";
+
+// The key text with one of the two unused low bits of its last data character set.
+std::string same_bytes_other_text(std::string key_text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  key_text[42] = alphabet[alphabet.find(key_text[42]) | 1];
+  return key_text;
+}
 
 class AttestationCheck : public ::testing::Test {
  protected:
@@ -65,8 +73,13 @@ TEST_F(AttestationCheck, EachBrokenPartFailsButTheStatementIsStillParsed) {
     a["signature"] = text;
   }));
   results.push_back(changed([](json& a) {
-    // The public key's text must match exactly: another Base64 form of the same bytes fails.
+    // The public key's text must match exactly: with a blank after it, it fails.
     a["public_key"] = a["public_key"].get<std::string>() + " ";
+  }));
+  results.push_back(changed([](json& a) {
+    // Another Base64 text of the same key bytes (the last data character's unused bits set),
+    // which a lenient decoder would take: the text itself must match, so it fails.
+    a["public_key"] = same_bytes_other_text(a["public_key"].get<std::string>());
   }));
   for (std::size_t i = 0; i < results.size(); ++i) {
     EXPECT_EQ(results[i]["holds"], false) << i;
@@ -76,6 +89,20 @@ TEST_F(AttestationCheck, EachBrokenPartFailsButTheStatementIsStillParsed) {
 }
 
 // S + L still satisfies the group equation; the check must refuse it for not being below L.
+TEST_F(AttestationCheck, TheOtherKeyTextNamesTheSameBytesToALenientDecoder) {
+  const std::string good = signer_.public_key_text();
+  const std::string other = same_bytes_other_text(good);
+  ASSERT_NE(other, good);
+  unsigned char good_bytes[33];
+  unsigned char other_bytes[33];
+  ASSERT_EQ(EVP_DecodeBlock(good_bytes, reinterpret_cast<const unsigned char*>(good.data()), 44),
+            33);
+  ASSERT_EQ(EVP_DecodeBlock(other_bytes, reinterpret_cast<const unsigned char*>(other.data()), 44),
+            33);
+  EXPECT_EQ(Bytes(good_bytes, good_bytes + 32), Bytes(other_bytes, other_bytes + 32));
+  EXPECT_FALSE(decode_base64_strict(other).has_value());
+}
+
 TEST_F(AttestationCheck, ASignatureWithLAddedToSFails) {
   json attestation = signed_one();
   Bytes signature = *decode_base64_strict(attestation["signature"].get<std::string>());
