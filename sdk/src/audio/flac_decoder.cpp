@@ -59,7 +59,7 @@ struct FlacDecoder::State {
 
 namespace {
 
-FLAC__StreamDecoderReadStatus on_read(const FLAC__StreamDecoder*, FLAC__byte buffer[],
+FLAC__StreamDecoderReadStatus on_read(const FLAC__StreamDecoder* decoder, FLAC__byte buffer[],
                                       std::size_t* bytes, void* client) {
   auto& state = *static_cast<FlacDecoder::State*>(client);
   // Once something went wrong, stop libFLAC from hunting through the rest of the file.
@@ -70,8 +70,13 @@ FLAC__StreamDecoderReadStatus on_read(const FLAC__StreamDecoder*, FLAC__byte buf
     return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
   }
   *bytes = *got;
-  return *got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
-                   : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+  if (*got > 0) return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+  // libFLAC asks for more only while a frame still needs bytes; it would drop that frame quietly,
+  // and a stream whose STREAMINFO does not count its samples would then end as if whole.
+  if (FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_READ_FRAME) {
+    state.note("the stream ends inside a frame");
+  }
+  return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
 }
 
 FLAC__StreamDecoderWriteStatus on_write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,

@@ -121,5 +121,31 @@ TEST(FlacDecoder, RefusesASampleRateOfZero) {
   EXPECT_EQ(decoder.error(), "the sample rate is 0");
 }
 
+// A streaming encoder leaves STREAMINFO's sample count at 0, so only the cut frame itself can tell
+// that the stream is incomplete; whole streams of that kind still decode to their end.
+TEST(FlacDecoder, UncountedStreamCutInsideAFrameFails) {
+  const TempDir dir;
+  for (const std::size_t frames : {std::size_t{4096}, std::size_t{12288}, std::size_t{20000}}) {
+    SCOPED_TRACE(frames);
+    const auto signal = widened(testing::test_signal(frames, 2, 44100));
+    const std::string path = dir.path("x.flac");
+    testing::write_flac(path, signal, 2, 16, 44100);
+    testing::Bytes bytes = testing::read_bytes(path);
+    // The 36-bit sample count: the low nibble of byte 21 and bytes 22 to 25.
+    bytes[21] &= 0xF0;
+    std::fill(bytes.begin() + 22, bytes.begin() + 26, 0);
+    const std::string whole = dir.write("whole.flac", bytes);
+    const auto all = decode_all(whole);
+    ASSERT_TRUE(all.ok()) << all.error();
+    EXPECT_EQ(*all, signal);
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{200}, (bytes.size() - 42) / 2}) {
+      const testing::Bytes part(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
+      const auto decoded = decode_all(dir.write("cut.flac", part));
+      ASSERT_FALSE(decoded.ok()) << cut;
+      EXPECT_EQ(decoded.error(), "the stream ends inside a frame") << cut;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumoq
