@@ -45,6 +45,25 @@ TEST(AskManagerLimits, AnswerOverSixtyFourMebibytesClosedTheConnection) {
   EXPECT_TRUE(connections[0].closed_by_client);
 }
 
+// Frames are limited on their own: one frame of more than 16 MiB fails even though its
+// message would fit (a frame of exactly 16 MiB is taken above), also when it comes right
+// behind the handshake answer.
+TEST(AskManagerLimits, FrameOverSixteenMebibytesClosedTheConnection) {
+  const std::vector<WsFrame> over = {text_frame("\"" + std::string(16 * MIB - 1, 'a') + "\"")};
+  for (const ManagerScript& script :
+       {ManagerScript{.answer = over},
+        ManagerScript{.before_request = over, .answer = {text_frame("1")}}}) {
+    LicenseManagerDouble manager(script);
+    const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(20000));
+    EXPECT_EQ(outcome.result ? "an answer" : outcome.result.error(), MANAGER_CLOSED);
+    const auto connections = manager.finished(1);
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_EQ(connections[0].request_text, R"({"op":"status"})");
+    EXPECT_EQ(connections[0].after_request, "") << "a Close frame went back";
+    EXPECT_TRUE(connections[0].closed_by_client);
+  }
+}
+
 json large_request(std::size_t size) {
   return json::object({{"op", "attest"}, {"path", std::string(size, 'p')}});
 }
