@@ -34,10 +34,22 @@ constexpr std::size_t MESSAGE_LIMIT = std::size_t{64} * 1024 * 1024;
 
 auto with(beast::error_code& error) { return asio::redirect_error(asio::use_awaitable, error); }
 
-// The opening request carries only what the handshake needs: no User-Agent, no Origin.
+// The opening request carries only what the handshake needs (no User-Agent, no Origin): Host,
+// then "Connection: Upgrade", "Upgrade: websocket", the version and Beast's fresh key.
 void configure(Socket& socket) {
-  socket.set_option(websocket::stream_base::decorator(
-      [](websocket::request_type& request) { request.erase(beast::http::field::user_agent); }));
+  socket.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
+    namespace http = beast::http;
+    const std::string key(request[http::field::sec_websocket_key]);
+    for (const http::field field :
+         {http::field::user_agent, http::field::upgrade, http::field::connection,
+          http::field::sec_websocket_key, http::field::sec_websocket_version}) {
+      request.erase(field);
+    }
+    request.set(http::field::connection, "Upgrade");
+    request.set(http::field::upgrade, "websocket");
+    request.set(http::field::sec_websocket_version, "13");
+    request.set(http::field::sec_websocket_key, key);
+  }));
   socket.read_message_max(MESSAGE_LIMIT);
 }
 

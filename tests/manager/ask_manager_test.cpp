@@ -72,9 +72,10 @@ TEST(AskManager, OpeningRequestCarriesOnlyTheHandshakeHeaders) {
   EXPECT_EQ(seen.request_line, "GET / HTTP/1.1");
   std::vector<std::string> names;
   for (const auto& header : seen.headers) names.push_back(header.first);
-  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Upgrade", "Connection", "Sec-WebSocket-Key",
-                                             "Sec-WebSocket-Version"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Connection", "Upgrade",
+                                             "Sec-WebSocket-Version", "Sec-WebSocket-Key"}));
   EXPECT_EQ(seen.header("Host"), "127.0.0.1:" + std::to_string(manager.port()));
+  EXPECT_EQ(seen.header("Connection"), "Upgrade");
   EXPECT_EQ(seen.header("Upgrade"), "websocket");
   EXPECT_EQ(seen.header("Sec-WebSocket-Version"), "13");
   EXPECT_EQ(seen.header("Sec-WebSocket-Key").size(), 24u);  // Base64 of 16 bytes
