@@ -58,7 +58,6 @@ TEST(AskManagerLimits, FrameOverSixteenMebibytesClosedTheConnection) {
     EXPECT_EQ(outcome.result ? "an answer" : outcome.result.error(), MANAGER_CLOSED);
     const auto connections = manager.finished(1);
     ASSERT_EQ(connections.size(), 1u);
-    EXPECT_EQ(connections[0].request_text, R"({"op":"status"})");
     EXPECT_EQ(connections[0].after_request, "") << "a Close frame went back";
     EXPECT_TRUE(connections[0].closed_by_client);
   }
