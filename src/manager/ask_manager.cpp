@@ -51,6 +51,9 @@ void configure(Socket& socket) {
     request.set(http::field::sec_websocket_key, key);
   }));
   socket.read_message_max(MESSAGE_LIMIT);
+  // The request goes out as one frame, however long its fingerprint (Beast would otherwise cut
+  // it into 4 KiB fragments).
+  socket.auto_fragment(false);
 }
 
 asio::awaitable<Status> connect(Socket& socket, const ManagerEndpoint& endpoint) {

@@ -90,6 +90,20 @@ TEST(AskManager, OpeningRequestCarriesOnlyTheHandshakeHeaders) {
   EXPECT_EQ(manager.accepted(), 1u);
 }
 
+TEST(AskManager, ALongRequestGoesOutAsOneFrame) {
+  LicenseManagerDouble manager({.answer = {text_frame("{}")}});
+  // A four-minute track's fingerprint text is about 10 KB.
+  const json request = json::object({{"fingerprint", std::string(10240, 'A')}, {"op", "attest"}});
+  const Outcome outcome = exchange(loopback(manager.port()), request, milliseconds(2000));
+  EXPECT_EQ(shown(outcome.result), "ok {}");
+  const auto connections = manager.finished(1);
+  ASSERT_EQ(connections.size(), 1u);
+  ASSERT_EQ(connections[0].request_frames.size(), 1u);
+  EXPECT_TRUE(connections[0].request_frames[0].fin);
+  EXPECT_EQ(connections[0].request_text, write_json(request));
+  expect_silent_drop(connections[0]);
+}
+
 struct FirstMessageCase {
   const char* name;
   std::vector<WsFrame> answer;
