@@ -8,8 +8,8 @@
 
 #include "app/runtime.hpp"
 #include "commands/call_recorder.hpp"
-#include "commands/temp_dir.hpp"
 #include "peers/registry_peer.hpp"
+#include "support/temp_dir.hpp"
 
 namespace lumoq {
 namespace {
@@ -59,7 +59,7 @@ TEST(HandleInvoke, ASlowCallDelaysNoOther) {
   context->manager_port = testing::unused_loopback_port();
 
   const testing::TempDir dir;
-  const std::string path = dir.file("a.bin");
+  const std::string path = dir.path("a.bin");
   std::ofstream(path) << "abc";
 
   const auto slow = std::make_shared<ReplyLog>();

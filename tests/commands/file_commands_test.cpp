@@ -11,8 +11,8 @@
 #include "app/runtime.hpp"
 #include "commands/call_recorder.hpp"
 #include "commands/dispatch.hpp"
-#include "commands/temp_dir.hpp"
 #include "lumoq/analysis.hpp"
+#include "support/temp_dir.hpp"
 
 namespace lumoq {
 namespace {
@@ -54,7 +54,7 @@ const Bytes* raw_bytes(const std::optional<Reply>& reply) {
 }
 
 TEST_F(FileCommands, ReadAudioAnswersTheBytesUnchanged) {
-  const std::string path = dir_.file("clip.mp3");
+  const std::string path = dir_.path("clip.mp3");
   const std::string content("ID3\0\x01\xff\n", 7);
   write_file(path, content);
   const std::optional<Reply> reply = read_audio(path);
@@ -63,7 +63,7 @@ TEST_F(FileCommands, ReadAudioAnswersTheBytesUnchanged) {
 }
 
 TEST_F(FileCommands, ReadAudioAnswersAnEmptyFileWithNoBytes) {
-  const std::string path = dir_.file("empty.aiff");
+  const std::string path = dir_.path("empty.aiff");
   write_file(path, "");
   const std::optional<Reply> reply = read_audio(path);
   ASSERT_NE(raw_bytes(reply), nullptr) << testing::error_text(reply);
@@ -71,43 +71,43 @@ TEST_F(FileCommands, ReadAudioAnswersAnEmptyFileWithNoBytes) {
 }
 
 TEST_F(FileCommands, ReadAudioTakesExactly1GiBAndRefusesOneByteMore) {
-  const std::string exact = dir_.file("exact.bin");
+  const std::string exact = dir_.path("exact.bin");
   sparse_file(exact, MAX_READ_BYTES);
   {
     const std::optional<Reply> reply = read_audio(exact);
     ASSERT_NE(raw_bytes(reply), nullptr) << testing::error_text(reply);
     EXPECT_EQ(raw_bytes(reply)->size(), MAX_READ_BYTES);
   }
-  const std::string over = dir_.file("over.bin");
+  const std::string over = dir_.path("over.bin");
   sparse_file(over, MAX_READ_BYTES + 1);
   EXPECT_EQ(testing::error_text(read_audio(over)), "this file is over 1 GB");
 }
 
 TEST_F(FileCommands, ReadAudioNamesTheSystemError) {
-  EXPECT_EQ(testing::error_text(read_audio(dir_.file("missing.wav"))),
+  EXPECT_EQ(testing::error_text(read_audio(dir_.path("missing.wav"))),
             "No such file or directory (os error 2)");
-  EXPECT_EQ(testing::error_text(read_audio(dir_.path().string())), "Is a directory (os error 21)");
+  EXPECT_EQ(testing::error_text(read_audio(dir_.root().string())), "Is a directory (os error 21)");
 }
 
 TEST_F(FileCommands, ReadAudioFollowsASymbolicLink) {
-  const std::string target = dir_.file("target.ogg");
+  const std::string target = dir_.path("target.ogg");
   write_file(target, "target bytes");
-  const std::string link = dir_.file("link.ogg");
+  const std::string link = dir_.path("link.ogg");
   std::filesystem::create_symlink(target, link);
   const std::optional<Reply> reply = read_audio(link);
   ASSERT_NE(raw_bytes(reply), nullptr) << testing::error_text(reply);
   EXPECT_EQ(std::string(raw_bytes(reply)->begin(), raw_bytes(reply)->end()), "target bytes");
 
   // A link to a file over the limit is judged by the target's length.
-  const std::string big = dir_.file("big.bin");
+  const std::string big = dir_.path("big.bin");
   sparse_file(big, MAX_READ_BYTES + 1);
-  const std::string big_link = dir_.file("big-link.bin");
+  const std::string big_link = dir_.path("big-link.bin");
   std::filesystem::create_symlink(big, big_link);
   EXPECT_EQ(testing::error_text(read_audio(big_link)), "this file is over 1 GB");
 }
 
 TEST_F(FileCommands, InspectAnswersTheFileReport) {
-  const std::string path = dir_.file("notes.txt");
+  const std::string path = dir_.path("notes.txt");
   write_file(path, "");
   const Result<FileReport> expected = analyse_file(path);
   ASSERT_TRUE(expected.ok()) << expected.error();
@@ -117,7 +117,7 @@ TEST_F(FileCommands, InspectAnswersTheFileReport) {
 }
 
 TEST_F(FileCommands, InspectPassesTheAnalysisErrorOn) {
-  const std::string path = dir_.file("missing.wav");
+  const std::string path = dir_.path("missing.wav");
   const Result<FileReport> expected = analyse_file(path);
   ASSERT_FALSE(expected.ok());
   EXPECT_EQ(testing::error_text(call("inspect", json{{"path", path}})), expected.error());

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "commands/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace lumoq {
 namespace {
@@ -19,7 +19,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 TEST(FileSteps, RefuseAPathWithANulByte) {
   const testing::TempDir dir;
-  const std::string real = dir.file("a");
+  const std::string real = dir.path("a");
   write_file(real, "bytes");
   // Cut at the NUL, the path would name the existing file "a".
   const std::string path = real + std::string(1, '\0') + "b";
@@ -33,7 +33,7 @@ TEST(FileSteps, RefuseAPathWithANulByte) {
 
 TEST(ReadWholeFile, ReadsToTheEndEvenWhenLongerThanExpected) {
   const testing::TempDir dir;
-  const std::string path = dir.file("grown.bin");
+  const std::string path = dir.path("grown.bin");
   write_file(path, "0123456789");
   const Result<Bytes> bytes = read_whole_file(path, 3, 10, "too long");
   ASSERT_TRUE(bytes.ok()) << bytes.error();
@@ -42,7 +42,7 @@ TEST(ReadWholeFile, ReadsToTheEndEvenWhenLongerThanExpected) {
 
 TEST(ReadWholeFile, StopsAFileThatGrewBeyondTheLimit) {
   const testing::TempDir dir;
-  const std::string path = dir.file("grown.bin");
+  const std::string path = dir.path("grown.bin");
   write_file(path, "0123456789");
   // Its length was 5 when it was checked; it now yields 10, beyond the limit of 9.
   const Result<Bytes> bytes = read_whole_file(path, 5, 9, "too long");
@@ -52,7 +52,7 @@ TEST(ReadWholeFile, StopsAFileThatGrewBeyondTheLimit) {
 
 TEST(ReadWholeFile, HoldsAPipeToTheLimit) {
   const testing::TempDir dir;
-  const std::string path = dir.file("pipe");
+  const std::string path = dir.path("pipe");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   std::signal(SIGPIPE, SIG_IGN);  // the writer's end breaks when the reader stops
   std::thread writer([path] {

@@ -26,31 +26,6 @@ void put32(Bytes& out, std::uint32_t v) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumoq-audio-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
-
-std::string TempDir::path(std::string_view name) const { return (root_ / name).string(); }
-
-std::string TempDir::write(std::string_view name, std::span<const unsigned char> bytes) const {
-  const std::string target = path(name);
-  std::ofstream out(target, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return target;
-}
-
-std::string TempDir::write(std::string_view name, std::string_view text) const {
-  return write(name, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-}
-
 Bytes fmt_body(const FmtFields& fmt) {
   Bytes out;
   const std::uint16_t block_align = static_cast<std::uint16_t>(fmt.channels * (fmt.bits / 8));

@@ -1,6 +1,5 @@
 #pragma once
-// Audio files made in the tests: WAV bytes chunk by chunk, FLAC through libFLAC's encoder, and a
-// temporary directory that removes itself.
+// Audio files made in the tests: WAV bytes chunk by chunk and FLAC through libFLAC's encoder.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,25 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace lumoq::testing {
 
 using Bytes = std::vector<unsigned char>;
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  // A path inside the directory.
-  std::string path(std::string_view name) const;
-  // Writes `bytes` to a file of that name and returns its path.
-  std::string write(std::string_view name, std::span<const unsigned char> bytes) const;
-  std::string write(std::string_view name, std::string_view text) const;
-
- private:
-  std::filesystem::path root_;
-};
 
 constexpr std::uint16_t kTagPcm = 1;
 constexpr std::uint16_t kTagFloat = 3;
