@@ -33,9 +33,8 @@ TEST(HandleInvoke, LeavesEveryOtherNameToTheShellWithoutReplying) {
 TEST(HandleInvoke, TakesEachOfTheFiveAndRepliesOnce) {
   Runtime runtime;
   auto context = std::make_shared<CommandContext>();
-  context->manager_port = testing::unused_loopback_port();
-  context->registry_base_url =
-      "https://127.0.0.1:" + std::to_string(testing::unused_loopback_port());
+  context->manager_port = testing::closed_port();
+  context->registry_base_url = "https://127.0.0.1:" + std::to_string(testing::closed_port());
   for (const char* name : {"inspect", "read_audio", "lookup", "manager", "register"}) {
     const auto log = std::make_shared<ReplyLog>();
     // Arguments that every command refuses or answers at once.
@@ -56,7 +55,7 @@ TEST(HandleInvoke, ASlowCallDelaysNoOther) {
   context->registry_base_url = registry.base_url();
   context->ca_bundle = registry.ca_bundle();
   context->registry_timeout = std::chrono::seconds(6);
-  context->manager_port = testing::unused_loopback_port();
+  context->manager_port = testing::closed_port();
 
   const testing::TempDir dir;
   const std::string path = dir.path("a.bin");

@@ -266,12 +266,4 @@ std::vector<ManagerConnection> LicenseManagerDouble::finished(std::size_t count,
   return server_->ended;
 }
 
-std::uint16_t closed_port() {
-  asio::io_context io;
-  tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  const std::uint16_t port = acceptor.local_endpoint().port();
-  acceptor.close();
-  return port;
-}
-
 }  // namespace lumoq::testing

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "peers/closed_port.hpp"
 #include "peers/license_manager_frames.hpp"
 
 namespace lumoq::testing {
@@ -72,8 +73,5 @@ class LicenseManagerDouble {
  private:
   std::unique_ptr<Server> server_;
 };
-
-// A loopback port on which nothing listens.
-std::uint16_t closed_port();
 
 }  // namespace lumoq::testing

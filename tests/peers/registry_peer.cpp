@@ -159,10 +159,4 @@ std::vector<RecordedRequest> RegistryPeer::requests() const {
   return server_->requests;
 }
 
-std::uint16_t unused_loopback_port() {
-  asio::io_context io;
-  tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  return acceptor.local_endpoint().port();
-}
-
 }  // namespace lumoq::testing

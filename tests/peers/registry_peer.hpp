@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "peers/closed_port.hpp"
+
 namespace lumoq::testing {
 
 struct RecordedRequest {
@@ -75,8 +77,5 @@ class RegistryPeer {
   struct Server;
   std::unique_ptr<Server> server_;
 };
-
-// A loopback port on which nothing listens (bound once, then closed).
-std::uint16_t unused_loopback_port();
 
 }  // namespace lumoq::testing

@@ -108,8 +108,7 @@ TEST_F(LookupFailure, AProxyTunnelThatFailsDidNotAnswer) {
 }
 
 TEST_F(LookupFailure, ARefusedConnectionDidNotAnswer) {
-  context_.registry_base_url =
-      "https://127.0.0.1:" + std::to_string(testing::unused_loopback_port());
+  context_.registry_base_url = "https://127.0.0.1:" + std::to_string(testing::closed_port());
   const Result<json> result = run_lookup({HASH}, "FP");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "LUMOQ did not answer: error sending request for url (" +
