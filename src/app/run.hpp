@@ -1,0 +1,12 @@
+#pragma once
+// The program's start-up: everything from process start until the main loop owns the main
+// thread.
+
+namespace lumoq {
+
+// Builds the shell with the command handler and the compiled-in context, then runs its main
+// loop; ends the process with the loop's exit status. Returns only on a start-up failure,
+// after its report went to stderr; the caller ends the process with status 101.
+void run();
+
+}  // namespace lumoq

@@ -1,0 +1,173 @@
+// pack_assets: the build step that turns the page, the module, the fonts and the window icon into
+// one generated C++ source for the program.
+//
+//   pack_assets OUT.cpp BLOB_DIR [--icon FILE] [--hash-page FILE] /path=FILE...
+//
+// Every asset is compressed with Brotli into BLOB_DIR and pulled into the object file with
+// .incbin, so the program carries the compressed bytes as constant data. For every HTML asset
+// the SHA-256 of its one inline script (the exact text between the tags) becomes its entry in
+// the page script hashes; --hash-page takes that text from another file instead (tests use it
+// to build a page whose script does not match its hash). --icon embeds the raw RGBA icon.
+
+#include <brotli/encode.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Input {
+  std::string path;  // the served path, leading "/"
+  std::string file;  // where its bytes are now
+};
+
+std::optional<std::string> read_file(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool write_file(const std::string& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+std::optional<std::string> brotli(std::string_view bytes) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 64, '\0');
+  std::size_t size = out.size();
+  const bool ok =
+      BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                            bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                            &size, reinterpret_cast<std::uint8_t*>(out.data()));
+  if (!ok) return std::nullopt;
+  out.resize(size);
+  return out;
+}
+
+// The text of the page's one inline script: everything between the opening tag of the only
+// <script> element without a src attribute and its closing tag. More or fewer is an error.
+std::optional<std::string> inline_script(std::string_view page, std::string& error) {
+  std::optional<std::string> found;
+  std::size_t at = 0;
+  while ((at = page.find("<script", at)) != std::string_view::npos) {
+    const std::size_t tag_end = page.find('>', at);
+    const std::size_t close = page.find("</script>", tag_end);
+    if (tag_end == std::string_view::npos || close == std::string_view::npos) {
+      error = "a <script> element is not closed";
+      return std::nullopt;
+    }
+    const std::string_view tag = page.substr(at, tag_end - at);
+    if (tag.find(" src=") == std::string_view::npos) {
+      if (found) {
+        error = "more than one inline script";
+        return std::nullopt;
+      }
+      found = std::string(page.substr(tag_end + 1, close - tag_end - 1));
+    }
+    at = close + 9;
+  }
+  if (!found) error = "no inline script";
+  return found;
+}
+
+std::string sha256_source(std::string_view text) {
+  unsigned char digest[32];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  unsigned char base64[48] = {};
+  EVP_EncodeBlock(base64, digest, 32);
+  return "'sha256-" + std::string(reinterpret_cast<const char*>(base64)) + "'";
+}
+
+bool is_html(std::string_view path) {
+  return path.size() > 5 && path.substr(path.size() - 5) == ".html";
+}
+
+std::string incbin(const std::string& symbol, const std::string& file) {
+  std::ostringstream out;
+  out << "__asm__(\".section .rodata\\n.balign 16\\n.globl " << symbol << "\\n.hidden " << symbol
+      << "\\n"
+      << symbol << ":\\n.incbin \\\"" << file << "\\\"\\n.previous\\n\");\n"
+      << "extern \"C\" const std::uint8_t " << symbol << "[];\n";
+  return out.str();
+}
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "pack_assets: %s\n", text.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3)
+    return fail(
+        "usage: pack_assets OUT.cpp BLOB_DIR [--icon FILE] [--hash-page FILE] /path=FILE...");
+  const std::string out_cpp = argv[1];
+  const std::string blob_dir = argv[2];
+  std::optional<std::string> icon_file;
+  std::optional<std::string> hash_page;
+  std::vector<Input> inputs;
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--icon" || arg == "--hash-page") && i + 1 < argc) {
+      (arg == "--icon" ? icon_file : hash_page) = argv[++i];
+      continue;
+    }
+    const std::size_t eq = arg.find('=');
+    if (arg.empty() || arg[0] != '/' || eq == std::string::npos) return fail("bad asset: " + arg);
+    inputs.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+  }
+
+  std::ostringstream code;
+  code << "// Generated by pack_assets: do not edit.\n#include <cstdint>\n\n"
+          "#include \"shell/asset_source.hpp\"\n\n";
+  std::ostringstream table;
+  std::ostringstream hashes;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto bytes = read_file(inputs[i].file);
+    if (!bytes) return fail("cannot read " + inputs[i].file);
+    const auto compressed = brotli(*bytes);
+    if (!compressed) return fail("cannot compress " + inputs[i].file);
+    const std::string blob = blob_dir + "/asset" + std::to_string(i) + ".br";
+    if (!write_file(blob, *compressed)) return fail("cannot write " + blob);
+    const std::string symbol = "lumoq_asset_" + std::to_string(i);
+    // The digest makes this source change whenever an asset's bytes do, so that the object
+    // that pulls the blob in is rebuilt even when its size stays the same.
+    code << "// " << sha256_source(*compressed) << "\n" << incbin(symbol, blob);
+    table << "    {\"" << inputs[i].path << "\", {" << symbol << ", " << compressed->size()
+          << "u}, " << bytes->size() << "u},\n";
+    if (is_html(inputs[i].path)) {
+      std::optional<std::string> hashed = bytes;
+      if (hash_page && !(hashed = read_file(*hash_page))) return fail("cannot read " + *hash_page);
+      std::string error;
+      const auto script = inline_script(*hashed, error);
+      if (!script) return fail(inputs[i].file + ": " + error);
+      hashes << "      {\"" << inputs[i].path << "\", {\"" << sha256_source(*script) << "\"}},\n";
+    }
+  }
+  std::size_t icon_size = 0;
+  if (icon_file) {
+    const auto icon = read_file(*icon_file);
+    if (!icon) return fail("cannot read " + *icon_file);
+    icon_size = icon->size();
+    code << "// " << sha256_source(*icon) << "\n" << incbin("lumoq_window_icon", *icon_file);
+  }
+  code << "\nnamespace lumoq::shell {\n\nnamespace {\nconst EmbeddedAsset assets[] = {\n"
+       << table.str() << "};\n}  // namespace\n\n"
+       << "AssetSource embedded_asset_source() {\n  return AssetSource{assets, {}, {\n"
+       << hashes.str() << "  }};\n}\n\n"
+       << "std::span<const std::uint8_t> embedded_window_icon() {\n"
+       << (icon_file ? "  return {lumoq_window_icon, " + std::to_string(icon_size) + "u};\n"
+                     : std::string("  return {};\n"))
+       << "}\n\n}  // namespace lumoq::shell\n";
+  return write_file(out_cpp, code.str()) ? 0 : fail("cannot write " + out_cpp);
+}

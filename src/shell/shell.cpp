@@ -1,0 +1,121 @@
+#include "shell/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "shell/asset_scheme.hpp"
+#include "shell/bridge.hpp"
+#include "shell/bridge_route.hpp"
+#include "shell/gobject_ref.hpp"
+#include "shell/main_window.hpp"
+#include "shell/page_interface.hpp"
+#include "shell/random_token.hpp"
+
+namespace lumoq::shell {
+
+namespace {
+
+constexpr std::size_t BRIDGE_KEY_BYTES = 32;
+
+class GtkShell final : public Shell {
+ public:
+  GtkShell(AppContext context, std::string key, std::string interface_script,
+           CommandHandler handler)
+      : context_(std::move(context)),
+        interface_script_(std::move(interface_script)),
+        bridge_(std::move(key), std::move(handler),
+                [this](WebKitWebView* view) { return owns(view); }) {}
+
+  Status open() {
+    web_context_.reset(webkit_web_context_new());
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
+    for (const std::string_view scheme : {PAGE_SCHEME, IPC_SCHEME}) {
+      const std::string name(scheme);
+      webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+    }
+    webkit_web_context_register_uri_scheme(
+        web_context_.get(), std::string(PAGE_SCHEME).c_str(),
+        [](WebKitURISchemeRequest* request, gpointer self) {
+          serve_asset(request, static_cast<GtkShell*>(self)->context_);
+        },
+        this, nullptr);
+    webkit_web_context_register_uri_scheme(
+        web_context_.get(), std::string(IPC_SCHEME).c_str(),
+        [](WebKitURISchemeRequest* request, gpointer self) {
+          static_cast<GtkShell*>(self)->bridge_.handle(request);
+        },
+        this, nullptr);
+
+    const WindowIcon& icon = context_.icon;
+    if (!icon.rgba.empty() && icon.rgba.size() == std::size_t(icon.width) * icon.height * 4) {
+      icon_.reset(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                           icon.width, icon.height, icon.width * 4, nullptr,
+                                           nullptr));
+    }
+    const ViewSetup setup{web_context_.get(), interface_script_, icon_.get()};
+    for (const WindowConfig& config : context_.config.windows) {
+      windows_.push_back(open_window(config, context_, setup));
+      g_signal_connect(windows_.back()->window, "destroy", G_CALLBACK(on_window_gone), this);
+    }
+    if (windows_.empty()) return fail("the application has no window to open");
+    return ok();
+  }
+
+  int run() override {
+    gtk_main();
+    return 0;
+  }
+
+ private:
+  bool owns(WebKitWebView* view) const {
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [view](const auto& window) { return window && window->view == view; });
+  }
+
+  // The process ends when its last window has gone.
+  static void on_window_gone(GtkWidget* widget, gpointer self) {
+    auto& shell = *static_cast<GtkShell*>(self);
+    for (auto& window : shell.windows_) {
+      if (window && GTK_WIDGET(window->window) == widget) window.reset();
+    }
+    if (std::none_of(shell.windows_.begin(), shell.windows_.end(),
+                     [](const auto& window) { return window != nullptr; })) {
+      gtk_main_quit();
+    }
+  }
+
+  AppContext context_;
+  std::string interface_script_;
+  Bridge bridge_;
+  GRef<WebKitWebContext> web_context_;
+  GRef<GdkPixbuf> icon_;
+  std::vector<std::unique_ptr<ShellWindow>> windows_;
+};
+
+}  // namespace
+
+Result<ShellBuilder> ShellBuilder::make() {
+  Result<std::string> key = random_token(BRIDGE_KEY_BYTES);
+  if (!key) return fail("cannot prepare the page bridge: " + key.error());
+  Result<std::string> script = page_interface_script(IPC_ORIGIN, *key);
+  if (!script) return script.failure();
+  return ShellBuilder(std::move(*key), std::move(*script));
+}
+
+Result<std::unique_ptr<Shell>> ShellBuilder::build(AppContext context) && {
+  g_set_prgname(context.package.package_name.c_str());  // the windows' class, before GTK starts
+  g_set_application_name(context.config.product_name.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return fail("cannot open a display: no X11 or Wayland display is available");
+  }
+  auto shell = std::make_unique<GtkShell>(std::move(context), std::move(key_),
+                                          std::move(interface_script_), std::move(handler_));
+  if (Status opened = shell->open(); !opened) return opened.failure();
+  return std::unique_ptr<Shell>(std::move(shell));
+}
+
+}  // namespace lumoq::shell
