@@ -33,6 +33,15 @@ const EmbeddedAsset* find_asset(std::span<const EmbeddedAsset> assets, std::stri
   return nullptr;
 }
 
+std::vector<std::string> script_hashes_for(const AssetSource& assets, std::string_view path) {
+  std::vector<std::string> hashes = assets.global_script_hashes;
+  if (const auto found = assets.page_script_hashes.find(path);
+      found != assets.page_script_hashes.end()) {
+    hashes.insert(hashes.end(), found->second.begin(), found->second.end());
+  }
+  return hashes;
+}
+
 Result<std::string> decompress_asset(const EmbeddedAsset& asset) {
   std::string bytes(asset.size, '\0');
   std::size_t size = bytes.size();

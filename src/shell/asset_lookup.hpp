@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lumoq/result.hpp"
 #include "shell/asset_source.hpp"
@@ -14,6 +15,10 @@ namespace lumoq::shell {
 // with ".html" added, then with "/index.html" added, and last "index.html" itself. Null only
 // when the table has no page either.
 const EmbeddedAsset* find_asset(std::span<const EmbeddedAsset> assets, std::string_view path);
+
+// The script hashes that go into the policy of the page at `path`: those for every page, then
+// the page's own.
+std::vector<std::string> script_hashes_for(const AssetSource& assets, std::string_view path);
 
 // The asset's bytes, decompressed.
 Result<std::string> decompress_asset(const EmbeddedAsset& asset);

@@ -18,15 +18,6 @@ void refuse(WebKitURISchemeRequest* request, unsigned status, std::string text) 
   finish_request(request, status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(text));
 }
 
-std::vector<std::string> script_hashes_for(const AssetSource& assets, std::string_view path) {
-  std::vector<std::string> hashes = assets.global_script_hashes;
-  if (const auto found = assets.page_script_hashes.find(path);
-      found != assets.page_script_hashes.end()) {
-    hashes.insert(hashes.end(), found->second.begin(), found->second.end());
-  }
-  return hashes;
-}
-
 }  // namespace
 
 void serve_asset(WebKitURISchemeRequest* request, const AppContext& context) {
