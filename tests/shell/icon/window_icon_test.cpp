@@ -61,12 +61,12 @@ double share_of(const std::vector<std::uint8_t>& rgba, int size, Rgb colour) {
   return static_cast<double>(count) / (static_cast<double>(size) * size);
 }
 
-TEST(WindowIcon, RawPictureIsTheFullSizeRgbaBytes) {
+TEST(GeneratedWindowIcon, RawPictureIsTheFullSizeRgbaBytes) {
   EXPECT_EQ(raw_icon().size(), 4'194'304u);
   EXPECT_TRUE(opaque(raw_icon()));
 }
 
-TEST(WindowIcon, DrawnInInkRuleAndAcid) {
+TEST(GeneratedWindowIcon, DrawnInInkRuleAndAcid) {
   ASSERT_EQ(raw_icon().size(), 4'194'304u);
   const double ink = share_of(raw_icon(), kSize, kInk);
   const double rule = share_of(raw_icon(), kSize, kRule);
@@ -78,7 +78,7 @@ TEST(WindowIcon, DrawnInInkRuleAndAcid) {
   EXPECT_GT(ink + rule + acid, 0.97);
 }
 
-TEST(WindowIcon, TheTileHasRoundedCorners) {
+TEST(GeneratedWindowIcon, TheTileHasRoundedCorners) {
   ASSERT_EQ(raw_icon().size(), 4'194'304u);
   const auto at = [](int x, int y) { return pixel(raw_icon(), kSize, x, y); };
   constexpr int far = kSize - 1;
@@ -132,9 +132,9 @@ std::array<double, 3> mean_colour(const std::vector<std::uint8_t>& rgba) {
   return sum;
 }
 
-class ThemePng : public testing::TestWithParam<int> {};
+class WindowIconPng : public testing::TestWithParam<int> {};
 
-TEST_P(ThemePng, IsTheSameDrawingAtItsSize) {
+TEST_P(WindowIconPng, IsTheSameDrawingAtItsSize) {
   const int size = GetParam();
   const Png png = read_png(fs::path(LUMOQ_WINDOW_ICON_PNG_DIR) /
                            ("window_icon-" + std::to_string(size) + ".png"));
@@ -154,7 +154,7 @@ TEST_P(ThemePng, IsTheSameDrawingAtItsSize) {
   for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(small[c], full[c], 8.0) << "channel " << c;
 }
 
-INSTANTIATE_TEST_SUITE_P(HicolorSizes, ThemePng, testing::Values(512, 256, 128, 64, 48, 32));
+INSTANTIATE_TEST_SUITE_P(HicolorSizes, WindowIconPng, testing::Values(512, 256, 128, 64, 48, 32));
 
 int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
 
