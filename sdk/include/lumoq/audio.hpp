@@ -45,6 +45,11 @@ class MonoMixer {
   // `capacity`: mono samples to reserve room for (a hint, never trusted beyond that).
   explicit MonoMixer(std::uint16_t channels, std::size_t capacity = 0);
   void add(std::span<const float> interleaved);
+  // The mono samples of the groups completed since the last take_mixed, for a mix that is used
+  // as it comes instead of being kept whole.
+  std::span<const float> mixed() const { return mono_; }
+  void take_mixed() { mono_.clear(); }
+  // The samples not yet taken, with a short last group.
   MonoSamples finish() &&;
 
  private:

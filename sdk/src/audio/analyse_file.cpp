@@ -14,41 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio_fingerprint.hpp"
 #include "lumoq/analysis.hpp"
 #include "lumoq/audio.hpp"
 #include "lumoq/audio_hash.hpp"
-#include "lumoq/fingerprint.hpp"
 #include "lumoq/io_error.hpp"
 #include "lumoq/sha256.hpp"
 
 namespace lumoq {
 
 namespace {
-
-// The fields that decoding gives.
-struct AudioFields {
-  std::optional<std::string> fingerprint;
-  std::optional<std::string> iscc;
-  double seconds = 0.0;
-};
-
-// A rate of 0 has no resampled signal, so such audio is never fingerprinted; its seconds are
-// the IEEE quotient (0/0 or n/0, neither finite), which the JSON form writes as null.
-Result<AudioFields> analyse_audio(const std::string& path, AudioFormat format) {
-  // Mixed as it is decoded: the interleaved signal is never held whole.
-  const auto mono = decode_mono(path, format);
-  if (!mono) return mono.failure();
-  const std::uint32_t rate = mono->sample_rate;
-  AudioFields fields;
-  fields.seconds = static_cast<double>(mono->samples.size()) / static_cast<double>(rate);
-  if (rate == 0) return fields;
-  const Fingerprint words = fingerprint_samples(mono->samples, rate);
-  if (words.size() >= MIN_TEXT_WORDS) {
-    fields.fingerprint = fingerprint_text(words);
-    fields.iscc = iscc_audio_code(words);
-  }
-  return fields;
-}
 
 // Runs `work` on a thread of its own, or later on the caller's thread when no thread can start.
 template <class Work>
@@ -87,7 +62,7 @@ Result<FileReport> analyse_file(const std::string& path) {
   }
   auto file_hash = beside([&path] { return file_sha256(path); });
   auto audio_hash = beside([&path] { return audio_content_hash(path); });
-  auto audio = analyse_audio(path, *format);
+  auto audio = fingerprint_audio(path, *format);
   auto file_digest = file_hash.get();
   auto audio_digest = audio_hash.get();
   if (!audio) return audio.failure();

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "frame_fft.hpp"
 
@@ -44,7 +45,10 @@ struct FrameFft::Plan {
   fftw_plan plan = nullptr;
 };
 
-FrameFft::FrameFft() : plan_(std::make_unique<Plan>()) {}
+// A plan that cannot be made means FFTW had no memory for it.
+FrameFft::FrameFft() : plan_(std::make_unique<Plan>()) {
+  if (plan_->plan == nullptr) throw std::bad_alloc();
+}
 FrameFft::~FrameFft() = default;
 bool FrameFft::ready() const { return plan_->plan != nullptr; }
 

@@ -9,6 +9,7 @@
 namespace lumoq::detail {
 
 using RangeTask = void (*)(void* context, std::size_t begin, std::size_t end);
+using PartTask = void (*)(void* context, std::size_t part);
 
 // The number of workers worth using on this machine (1 in the serial build).
 std::size_t default_workers();
@@ -16,6 +17,17 @@ std::size_t default_workers();
 // Runs task(context, begin, end) over ranges that cover [0, count) exactly once, using at most
 // `workers` threads (the calling thread included); returns when every range is done.
 void run_ranges(std::size_t count, std::size_t workers, RangeTask task, void* context);
+
+// Runs task(context, part) for every part in [0, parts), each part on one thread (the calling
+// thread included); returns when every part is done. A part that fails (an exception) is passed
+// on to the caller once all parts have ended.
+void run_parts(std::size_t parts, PartTask task, void* context);
+
+template <class F>
+void parallel_parts(std::size_t parts, F& body) {
+  run_parts(
+      parts, [](void* context, std::size_t part) { (*static_cast<F*>(context))(part); }, &body);
+}
 
 template <class F>
 void parallel_for(std::size_t count, std::size_t workers, F& body) {

@@ -6,6 +6,10 @@ namespace lumoq::detail {
 
 std::size_t default_workers() { return 1; }
 
+void run_parts(std::size_t parts, PartTask task, void* context) {
+  for (std::size_t part = 0; part < parts; ++part) task(context, part);
+}
+
 void run_ranges(std::size_t count, std::size_t /*workers*/, RangeTask task, void* context) {
   if (count > 0) task(context, 0, count);
 }

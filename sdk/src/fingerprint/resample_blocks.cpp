@@ -57,16 +57,13 @@ class BlockResampler {
   }
 
  private:
-  // table_[p × LANES + m] = sample base_ + p + m × span (0.0 outside the signal, never read).
+  // table_[p × LANES + m] = sample base_ + p + m × span (0.0 outside the window, never read).
   void fill_table() {
-    const auto count = static_cast<std::int64_t>(job_.samples.size());
     for (std::size_t m = 0; m < LANES; ++m) {
       const std::int64_t lane = base_ + static_cast<std::int64_t>(m * layout_.span);
       for (std::size_t p = 0; p < rows_; ++p) {
         const std::int64_t w = lane + static_cast<std::int64_t>(p);
-        table_[p * LANES + m] = w >= 0 && w < count
-                                    ? static_cast<double>(job_.samples[static_cast<std::size_t>(w)])
-                                    : 0.0;
+        table_[p * LANES + m] = job_.holds(w) ? job_.sample(w) : 0.0;
       }
     }
   }
@@ -78,7 +75,7 @@ class BlockResampler {
     if (!shared_row(j, first, row)) {
       for (std::size_t m = 0; m < LANES; ++m) {
         const std::size_t jm = j + m * layout_.classes;
-        job_.out[jm] = single_output(job_, cache_, scratch_, jm);
+        job_.put(jm, single_output(job_, cache_, scratch_, jm));
       }
       return;
     }
@@ -97,7 +94,7 @@ class BlockResampler {
       }
     }
     for (std::size_t m = 0; m < LANES; ++m) {
-      job_.out[j + m * layout_.classes] = finish(acc[m / 2][m % 2], row.wsum);
+      job_.put(j + m * layout_.classes, finish(acc[m / 2][m % 2], row.wsum));
     }
   }
 
@@ -107,8 +104,7 @@ class BlockResampler {
     const auto taps = static_cast<std::int64_t>(row.taps);
     const std::int64_t offset = first.b + row.first - base_;
     const std::int64_t last_lane = static_cast<std::int64_t>(LANES - 1) * span;
-    if (first.b + row.first < 0 ||
-        first.b + row.first + taps + last_lane > static_cast<std::int64_t>(job_.samples.size()) ||
+    if (first.b + row.first < job_.first || first.b + row.first + taps + last_lane > job_.end() ||
         offset < 0 || offset + taps > static_cast<std::int64_t>(rows_)) {
       return false;
     }

@@ -1,0 +1,54 @@
+#pragma once
+// The engine after resampling, fed the 11025 Hz signal in pieces of any size: frames, chroma rows,
+// smoothing, the integral image and one word per step. Only the samples of frames still to come
+// and the newest rows are held, so a signal of any length costs the same memory; the words are
+// those of the whole signal at once.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "frame_fft.hpp"
+#include "lumoq/fingerprint.hpp"
+#include "lumoq/fingerprint_classifiers.hpp"
+
+namespace lumoq::detail {
+
+using ChromaRow = std::array<double, CHROMA_BANDS>;
+
+class FrameStream {
+ public:
+  // The frames of one piece are split over at most `workers` threads; the words do not depend
+  // on it.
+  explicit FrameStream(std::size_t workers);
+
+  // The next samples of the signal.
+  void add(std::span<const std::int16_t> samples);
+  // The words; a tail of fewer samples than a frame after the last frame is never analysed.
+  Fingerprint finish() &&;
+
+ private:
+  // Analyses every whole frame of `samples`, which begins at the next frame's start; returns the
+  // count of samples before the start of the first frame it could not take.
+  std::size_t analyse(std::span<const std::int16_t> samples);
+  void compute_rows(std::span<const std::int16_t> samples, std::size_t frames);
+  void fold(const ChromaRow& row);
+
+  std::size_t workers_;
+  std::vector<double> window_;
+  std::vector<std::uint8_t> bands_;
+  FrameFft fft_;
+  std::vector<std::int16_t> pending_;  // samples from the next frame's start on
+  std::vector<ChromaRow> rows_;        // the chroma rows of one piece's frames
+  std::deque<ChromaRow> history_;
+  // The newest rows of the integral image: only the 17 newest are ever read, and the sums stay
+  // cumulative from the first row.
+  std::vector<ImageRow> image_;
+  std::size_t image_rows_ = 0;  // rows made so far
+  Fingerprint words_;
+};
+
+}  // namespace lumoq::detail

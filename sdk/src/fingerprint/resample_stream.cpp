@@ -1,0 +1,84 @@
+#include "resample_stream.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lumoq/fingerprint.hpp"
+#include "parallel_for.hpp"
+
+namespace lumoq::detail {
+namespace {
+
+// Input gathered before a piece is resampled: about 24 s at 44.1 kHz, enough for the workers.
+constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 20;
+constexpr std::size_t OUTPUTS_PER_WORKER = 16384;
+// The weight caches of all workers together hold at most twice one worker's share.
+constexpr std::size_t CACHE_SHARES = 2;
+
+}  // namespace
+
+ResampleStream::ResampleStream(std::uint32_t rate, std::size_t workers)
+    : job_(resample_job(rate)),
+      workers_(std::max<std::size_t>(workers, 1)),
+      cache_rows_(std::max<std::size_t>(
+          1, cache_rows(job_.filter) * CACHE_SHARES / std::max(workers_, CACHE_SHARES))) {}
+
+std::span<const std::int16_t> ResampleStream::add(std::span<const float> samples) {
+  // Past the longest signal that is analysed, no output is ever needed again.
+  if (next_ >= MAX_RESAMPLED_LENGTH) return {};
+  window_.insert(window_.end(), samples.begin(), samples.end());
+  if (window_.size() < PIECE_INPUTS) return {};
+  return run(first_unready());
+}
+
+std::span<const std::int16_t> ResampleStream::finish(std::uint64_t total) {
+  const std::uint64_t end = std::min<std::uint64_t>(total, MAX_RESAMPLED_LENGTH);
+  return run(static_cast<std::size_t>(std::max<std::uint64_t>(end, next_)));
+}
+
+// Output j reads the inputs up to floor(j / r) + K. The estimate from the window's end is close;
+// the exact boundary comes from the same position() the outputs use.
+std::size_t ResampleStream::first_unready() const {
+  const std::int64_t end = window_first_ + static_cast<std::int64_t>(window_.size());
+  const auto ready = [&](std::size_t j) {
+    return position(job_.filter, j).b + job_.filter.k < end;
+  };
+  const double estimate = std::floor(static_cast<double>(end - job_.filter.k) * job_.filter.r);
+  std::size_t j =
+      estimate > static_cast<double>(next_) ? static_cast<std::size_t>(estimate) : next_;
+  while (j > next_ && !ready(j - 1)) --j;
+  while (ready(j)) ++j;
+  return std::min<std::size_t>(j, MAX_RESAMPLED_LENGTH);
+}
+
+std::span<const std::int16_t> ResampleStream::run(std::size_t end) {
+  if (end <= next_) return {};
+  const std::size_t count = end - next_;
+  out_.resize(count);
+  ResampleJob job = job_;
+  job.samples = window_;
+  job.first = window_first_;
+  job.out = out_;
+  job.out_first = next_;
+  const std::size_t parts = std::min(workers_, count / OUTPUTS_PER_WORKER + 1);
+  while (caches_.size() < parts) {
+    caches_.emplace_back(job_.filter, cache_rows_);
+    scratch_.emplace_back(static_cast<std::size_t>(2 * job_.filter.k));
+  }
+  auto body = [&](std::size_t part) {
+    const std::size_t begin = next_ + count / parts * part + std::min(part, count % parts);
+    const std::size_t stop = next_ + count / parts * (part + 1) + std::min(part + 1, count % parts);
+    resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
+  };
+  parallel_parts(parts, body);
+  next_ = end;
+  // Keep the inputs from the lowest tap of the next output on.
+  const std::int64_t keep =
+      std::clamp<std::int64_t>(position(job_.filter, next_).b - job_.filter.k + 1, window_first_,
+                               window_first_ + static_cast<std::int64_t>(window_.size()));
+  window_.erase(window_.begin(), window_.begin() + (keep - window_first_));
+  window_first_ = keep;
+  return out_;
+}
+
+}  // namespace lumoq::detail

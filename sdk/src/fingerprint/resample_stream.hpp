@@ -1,0 +1,49 @@
+#pragma once
+// The windowed-sinc resampler fed its input in pieces. It holds only a window of the input:
+// the samples that outputs still to come may read. Every output is computed by the same code as
+// in resample_to_11025, from the same taps, so the outputs are those of the whole signal at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "resample_job.hpp"
+
+namespace lumoq::detail {
+
+class ResampleStream {
+ public:
+  // `rate` is not 0 and not 11025; the outputs of a piece are split over at most `workers`
+  // threads.
+  ResampleStream(std::uint32_t rate, std::size_t workers);
+
+  // Takes the next input samples and gives the outputs that every tap of which has now arrived
+  // (often none: the input is gathered into large pieces first). The view lasts until the next
+  // call.
+  std::span<const std::int16_t> add(std::span<const float> samples);
+  // The input has ended: the outputs from the next one up to `total` (the resampled length of
+  // the whole input), taps past the end left out.
+  std::span<const std::int16_t> finish(std::uint64_t total);
+
+  // The count of outputs given so far.
+  std::uint64_t produced() const { return next_; }
+
+ private:
+  // The first output that needs an input not yet in the window.
+  std::size_t first_unready() const;
+  std::span<const std::int16_t> run(std::size_t end);
+
+  ResampleJob job_;  // filter and period; samples and outputs are set per run
+  std::size_t workers_;
+  std::size_t cache_rows_;
+  std::vector<float> window_;
+  std::int64_t window_first_ = 0;  // the input index of window_[0]
+  std::size_t next_ = 0;           // the next output index
+  std::vector<std::int16_t> out_;
+  // One weight cache and scratch row per worker, kept from piece to piece.
+  std::vector<WeightCache> caches_;
+  std::vector<std::vector<double>> scratch_;
+};
+
+}  // namespace lumoq::detail
