@@ -1,0 +1,76 @@
+// One headless Chromium per test file, one fresh context and page per test: the page served by
+// page_server.mjs, the shell double attached before the page's script runs. close() fails the test
+// when the page threw, broke its policy, or the double itself failed.
+import assert from 'node:assert/strict';
+import { chromium } from '../node_modules/playwright-core/index.mjs';
+import { config } from './page_config.mjs';
+import { startPageServer } from './page_server.mjs';
+import { emit } from './shell_double.mjs';
+
+// What the closed network of the test machines needs; Playwright adds a new empty
+// --user-data-dir of its own.
+const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// The window's size at start.
+export const WINDOW = { width: 520, height: 760 };
+
+export async function startSuite() {
+  const browser = await chromium.launch({ executablePath: config.chromium, args: CHROMIUM_ARGS });
+  const server = await startPageServer();
+  return {
+    browser,
+    server,
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+export async function openPage(suite, double, { clock = false } = {}) {
+  const context = await suite.browser.newContext({
+    viewport: WINDOW, locale: 'en-US', timezoneId: 'UTC',
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  if (clock) await page.clock.install();
+  await double.attach(page);
+  await page.goto(suite.server.url);
+  await page.waitForFunction(() => window.__lumoqListening('drag-drop'));
+  return {
+    page,
+    async close() {
+      const violations = await page.evaluate(() => window.__lumoqViolations);
+      await context.close();
+      assert.deepEqual([...problems, ...violations, ...double.failures.map(String)], []);
+    },
+  };
+}
+
+// Waits until fn(arg) in the page is truthy; on time-out returns so that the caller's assertion
+// reports what the page shows instead.
+export async function until(page, fn, arg, timeout = 5000) {
+  await page.waitForFunction(fn, arg, { timeout }).catch(() => {});
+}
+
+export const textOf = (page, selector) =>
+  page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
+
+export async function waitForText(page, selector, expected) {
+  await until(page, ([s, t]) => document.querySelector(s)?.textContent === t, [selector, expected]);
+  assert.equal(await textOf(page, selector), expected, selector);
+}
+
+// The texts of the results area's children, one per block.
+export const outBlocks = (page) =>
+  page.evaluate(() => [...document.getElementById('out').children].map((e) => e.textContent));
+
+export const dropPaths = (page, paths) => emit(page, 'drag-drop', { paths });
+
+export const computed = (page, selector, property, pseudo = null) =>
+  page.evaluate(([s, p, ps]) => getComputedStyle(document.querySelector(s), ps)[p],
+    [selector, property, pseudo]);
