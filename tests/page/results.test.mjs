@@ -160,3 +160,18 @@ test('markup in a file name, a statement or a match shows as text', { skip: skip
   assert.equal(await page.title(), 'LUMOQ Fingerprint');
   await close();
 });
+
+test('a match that lacks its numbers reads with dashes; a negative position keeps its sign', { skip: skipReason }, async () => {
+  const cases = [
+    [{}, 'Found at — of their recording, over — s · — of 32 bits differ'],
+    [{ at_seconds: '61', overlap_seconds: null, mean_differing_bits: 3 },
+      'Found at — of their recording, over — s · 3.0 of 32 bits differ'],
+    [{ at_seconds: -4.6, overlap_seconds: 0, mean_differing_bits: 0.05 },
+      'Found at -0:05 of their recording, over 0.0 s · 0.1 of 32 bits differ'],
+  ];
+  for (const [match, line] of cases) {
+    const { page, close } = await drawn({ exact: [], iscc: null, recording: [registration({ attested_at: T1 }, { match })] });
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#out .entry .meta')[1].textContent), line);
+    await close();
+  }
+});
