@@ -1,7 +1,9 @@
 #pragma once
 // FLAC decoding through libFLAC's stream decoder: STREAMINFO at open, then the samples frame by
-// frame, channels interleaved. A stream that ends early (fewer samples than STREAMINFO counts),
-// or that libFLAC reports as damaged, fails instead of ending quietly.
+// frame, channels interleaved. A stream that libFLAC reports as damaged, that contradicts
+// STREAMINFO (a frame of another rate, channel count or width; fewer or more samples than a
+// non-zero count; audio whose MD5 differs from a non-zero signature) fails instead of ending
+// quietly. Running out of memory, libFLAC's included, throws std::bad_alloc.
 
 #include <cstddef>
 #include <cstdint>

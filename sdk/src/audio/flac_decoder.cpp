@@ -1,15 +1,24 @@
 // FLAC decoding over our own file reads, so that read errors keep the system's text.
+//
+// Besides what libFLAC reports, a stream counts as damaged when a frame's sample rate, channels or
+// width differ from STREAMINFO's, when it holds more samples than a non-zero STREAMINFO count,
+// when it ends before that count, and when a non-zero STREAMINFO MD5 differs from the MD5 of the
+// decoded audio. libFLAC calls back through C code, so no exception may leave a callback: running
+// out of memory there is noted and thrown as std::bad_alloc once libFLAC has returned.
 
 #include "lumoq/flac_decoder.hpp"
 
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "audio/flac_md5.hpp"
 #include "lumoq/read_only_file.hpp"
 
 namespace lumoq {
@@ -43,7 +52,10 @@ struct FlacDecoder::State {
   ReadOnlyFile file;
   std::unique_ptr<FLAC__StreamDecoder, DecoderDelete> decoder;
   std::optional<FlacInfo> info;
-  std::optional<std::string> failure;  // the first read error or damage libFLAC reported
+  Md5Digest declared_md5{};            // all zero when the encoder did not sign the audio
+  std::optional<FlacMd5> md5;          // the decoded audio's, when there is a signature to check
+  std::optional<std::string> failure;  // the first read error or damage found
+  bool out_of_memory = false;          // a callback could not allocate
   std::vector<std::int32_t> frame;     // the current frame, channels interleaved
   std::size_t frame_position = 0;
   std::uint64_t decoded = 0;  // samples per channel so far
@@ -53,6 +65,14 @@ struct FlacDecoder::State {
   void note(std::string text) {
     if (!failure) failure = std::move(text);
   }
+  // After every libFLAC call: its own allocations or a callback's may have failed.
+  void throw_if_out_of_memory() const {
+    if (out_of_memory || FLAC__stream_decoder_get_state(decoder.get()) ==
+                             FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR) {
+      throw std::bad_alloc();
+    }
+  }
+  std::optional<std::string> frame_mismatch(const FLAC__FrameHeader& header) const;
   Status finish_stream();
   Result<std::size_t> next_frame();
 };
@@ -63,41 +83,51 @@ FLAC__StreamDecoderReadStatus on_read(const FLAC__StreamDecoder* decoder, FLAC__
                                       std::size_t* bytes, void* client) {
   auto& state = *static_cast<FlacDecoder::State*>(client);
   // Once something went wrong, stop libFLAC from hunting through the rest of the file.
-  if (state.failure) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
-  const auto got = state.file.read_some(std::span<unsigned char>(buffer, *bytes));
-  if (!got) {
-    state.note(got.error());
+  if (state.failure || state.out_of_memory) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+  try {
+    const auto got = state.file.read_some(std::span<unsigned char>(buffer, *bytes));
+    if (!got) {
+      state.note(got.error());
+      return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+    *bytes = *got;
+    if (*got > 0) return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    // libFLAC asks for more only while a frame still needs bytes; it would drop that frame
+    // quietly, and a stream whose STREAMINFO does not count its samples would then end as if
+    // whole.
+    if (FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_READ_FRAME) {
+      state.note("the stream ends inside a frame");
+    }
+    return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+  } catch (const std::bad_alloc&) {
+    state.out_of_memory = true;
     return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
   }
-  *bytes = *got;
-  if (*got > 0) return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
-  // libFLAC asks for more only while a frame still needs bytes; it would drop that frame quietly,
-  // and a stream whose STREAMINFO does not count its samples would then end as if whole.
-  if (FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_READ_FRAME) {
-    state.note("the stream ends inside a frame");
-  }
-  return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
 }
 
 FLAC__StreamDecoderWriteStatus on_write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                         const FLAC__int32* const channel_data[], void* client) {
   auto& state = *static_cast<FlacDecoder::State*>(client);
-  const auto& header = frame->header;
-  if (!state.info || header.channels != state.info->channels ||
-      header.bits_per_sample != state.info->bits_per_sample) {
-    state.note("a frame's channels or sample width differ from the stream's");
+  try {
+    if (auto mismatch = state.frame_mismatch(frame->header)) {
+      state.note(std::move(*mismatch));
+      return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    const std::size_t channels = frame->header.channels;
+    const std::size_t block = frame->header.blocksize;
+    state.frame.resize(block * channels);
+    for (std::size_t c = 0; c < channels; ++c) {
+      const FLAC__int32* const source = channel_data[c];
+      for (std::size_t i = 0; i < block; ++i) state.frame[i * channels + c] = source[i];
+    }
+    if (state.md5) state.md5->add(state.frame);
+    state.frame_position = 0;
+    state.decoded += block;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  } catch (const std::bad_alloc&) {
+    state.out_of_memory = true;
     return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
   }
-  const std::size_t channels = header.channels;
-  const std::size_t block = header.blocksize;
-  state.frame.resize(block * channels);
-  for (std::size_t c = 0; c < channels; ++c) {
-    const FLAC__int32* const source = channel_data[c];
-    for (std::size_t i = 0; i < block; ++i) state.frame[i * channels + c] = source[i];
-  }
-  state.frame_position = 0;
-  state.decoded += block;
-  return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
 void on_metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client) {
@@ -106,17 +136,19 @@ void on_metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadat
   const auto& info = metadata->data.stream_info;
   state.info = FlacInfo{info.sample_rate, static_cast<std::uint16_t>(info.channels),
                         static_cast<std::uint16_t>(info.bits_per_sample), info.total_samples};
+  std::copy(std::begin(info.md5sum), std::end(info.md5sum), state.declared_md5.begin());
 }
 
 void on_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client) {
-  static_cast<FlacDecoder::State*>(client)->note(error_status_text(status));
+  auto& state = *static_cast<FlacDecoder::State*>(client);
+  try {
+    state.note(error_status_text(status));
+  } catch (const std::bad_alloc&) {
+    state.out_of_memory = true;
+  }
 }
 
-std::string stopped_text(const FLAC__StreamDecoder* decoder) {
-  return FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR
-             ? "out of memory"
-             : "the decoder stopped";
-}
+constexpr const char* STOPPED_TEXT = "the decoder stopped";
 
 }  // namespace
 
@@ -125,19 +157,21 @@ Result<FlacDecoder> FlacDecoder::open(const std::string& path) {
   if (!file) return file.failure();
   auto state = std::make_unique<State>(std::move(*file));
   state->decoder.reset(FLAC__stream_decoder_new());
-  if (!state->decoder) return fail("out of memory");
+  if (!state->decoder) throw std::bad_alloc();
   FLAC__StreamDecoder* const decoder = state->decoder.get();
-  if (FLAC__stream_decoder_init_stream(decoder, on_read, nullptr, nullptr, nullptr, nullptr,
-                                       on_write, on_metadata, on_error,
-                                       state.get()) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
-    return fail("the decoder could not start");
-  }
+  const auto started =
+      FLAC__stream_decoder_init_stream(decoder, on_read, nullptr, nullptr, nullptr, nullptr,
+                                       on_write, on_metadata, on_error, state.get());
+  if (started == FLAC__STREAM_DECODER_INIT_STATUS_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+  if (started != FLAC__STREAM_DECODER_INIT_STATUS_OK) return fail("the decoder could not start");
   const bool read = FLAC__stream_decoder_process_until_end_of_metadata(decoder);
+  state->throw_if_out_of_memory();
   if (state->failure) return fail(*state->failure);
   const bool at_end = FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
-  if (!read && !at_end) return fail(stopped_text(decoder));
+  if (!read && !at_end) return fail(STOPPED_TEXT);
   if (!state->info) return fail("no FLAC stream header");
   if (state->info->sample_rate == 0) return fail("the sample rate is 0");
+  if (state->declared_md5 != Md5Digest{}) state->md5.emplace(state->info->bits_per_sample);
   const auto size = state->file.size();
   if (!size) return size.failure();
   state->file_bytes = *size;
@@ -157,6 +191,23 @@ std::uint64_t FlacDecoder::samples_hint() const {
   return std::min(declared, state_->file_bytes);
 }
 
+std::optional<std::string> FlacDecoder::State::frame_mismatch(
+    const FLAC__FrameHeader& header) const {
+  if (!info || header.channels != info->channels ||
+      header.bits_per_sample != info->bits_per_sample) {
+    return "a frame's channels or sample width differ from the stream's";
+  }
+  if (header.sample_rate != info->sample_rate) {
+    return "a frame's sample rate (" + std::to_string(header.sample_rate) +
+           " Hz) differs from the stream's (" + std::to_string(info->sample_rate) + " Hz)";
+  }
+  const std::uint64_t total = info->total_samples;
+  if (total != 0 && header.blocksize > total - std::min(decoded, total)) {
+    return "the stream holds more than its " + std::to_string(total) + " samples per channel";
+  }
+  return std::nullopt;
+}
+
 // libFLAC drops a last frame that the file cuts short without a word, so the count decides.
 Status FlacDecoder::State::finish_stream() {
   ended = true;
@@ -164,6 +215,10 @@ Status FlacDecoder::State::finish_stream() {
   if (total != 0 && decoded < total) {
     failure = "the stream ends after " + std::to_string(decoded) + " of its " +
               std::to_string(total) + " samples per channel";
+    return fail(*failure);
+  }
+  if (md5 && md5->finish() != declared_md5) {
+    failure = "the decoded audio does not match the stream's MD5 signature";
     return fail(*failure);
   }
   return ok();
@@ -174,9 +229,10 @@ Result<std::size_t> FlacDecoder::State::next_frame() {
   frame_position = 0;
   FLAC__StreamDecoder* const d = decoder.get();
   const bool decoded_one = FLAC__stream_decoder_process_single(d);
+  throw_if_out_of_memory();
   if (failure) return fail(*failure);
   if (!decoded_one) {
-    failure = stopped_text(d);
+    failure = STOPPED_TEXT;
     return fail(*failure);
   }
   if (!frame.empty()) return frame.size();

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace lumoq::testing {
 
@@ -117,6 +119,138 @@ void write_flac(const std::string& path, const std::vector<std::int32_t>& sample
     ASSERT_TRUE(FLAC__stream_encoder_process_interleaved(encoder.get(), samples.data(), frames));
   }
   ASSERT_TRUE(FLAC__stream_encoder_finish(encoder.get()));
+}
+
+namespace {
+
+// Bits written most significant first.
+class BitWriter {
+ public:
+  void put(std::uint64_t value, unsigned bits) {
+    for (unsigned i = bits; i-- > 0;) {
+      current_ = static_cast<unsigned char>((current_ << 1) | ((value >> i) & 1));
+      if (++filled_ == 8) {
+        bytes_.push_back(current_);
+        current_ = 0;
+        filled_ = 0;
+      }
+    }
+  }
+  Bytes& bytes() { return bytes_; }
+
+ private:
+  Bytes bytes_;
+  unsigned char current_ = 0;
+  unsigned filled_ = 0;
+};
+
+std::uint8_t crc8(const Bytes& bytes) {
+  std::uint8_t crc = 0;
+  for (const unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int i = 0; i < 8; ++i)
+      crc = static_cast<std::uint8_t>(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+  }
+  return crc;
+}
+
+std::uint16_t crc16(const Bytes& bytes) {
+  std::uint16_t crc = 0;
+  for (const unsigned char byte : bytes) {
+    crc ^= static_cast<std::uint16_t>(byte << 8);
+    for (int i = 0; i < 8; ++i) {
+      crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
+    }
+  }
+  return crc;
+}
+
+// The frame number in FLAC's UTF-8-like coding (values below 2^21 here).
+void put_frame_number(BitWriter& out, std::uint64_t n) {
+  if (n < 0x80) {
+    out.put(n, 8);
+  } else if (n < 0x800) {
+    out.put(0xC0 | (n >> 6), 8);
+    out.put(0x80 | (n & 0x3F), 8);
+  } else if (n < 0x10000) {
+    out.put(0xE0 | (n >> 12), 8);
+    out.put(0x80 | ((n >> 6) & 0x3F), 8);
+    out.put(0x80 | (n & 0x3F), 8);
+  } else {
+    out.put(0xF0 | (n >> 18), 8);
+    out.put(0x80 | ((n >> 12) & 0x3F), 8);
+    out.put(0x80 | ((n >> 6) & 0x3F), 8);
+    out.put(0x80 | (n & 0x3F), 8);
+  }
+}
+
+Bytes constant_frame(const ConstantFrame& frame, unsigned channels) {
+  BitWriter out;
+  out.put(0x3FFE, 14);  // sync
+  out.put(0, 2);        // reserved, fixed block size
+  out.put(7, 4);        // block size - 1 follows as 16 bits
+  out.put(9, 4);        // 44.1 kHz
+  out.put(channels - 1, 4);
+  out.put(4, 3);  // 16 bits per sample
+  out.put(0, 1);
+  put_frame_number(out, frame.number);
+  out.put(frame.block - 1, 16);
+  out.put(crc8(out.bytes()), 8);
+  for (unsigned c = 0; c < channels; ++c) {
+    out.put(0, 8);  // padding bit, CONSTANT, no wasted bits
+    out.put(static_cast<std::uint16_t>(frame.value), 16);
+  }
+  out.put(crc16(out.bytes()), 16);
+  return std::move(out.bytes());
+}
+
+}  // namespace
+
+Bytes constant_flac(std::uint32_t streaminfo_rate, unsigned channels, std::uint64_t total_samples,
+                    const std::vector<ConstantFrame>& frames,
+                    const std::vector<unsigned char>& md5) {
+  BitWriter out;
+  for (const char c : std::string_view("fLaC")) out.put(static_cast<unsigned char>(c), 8);
+  out.put(0x80, 8);  // the last metadata block: STREAMINFO
+  out.put(34, 24);
+  std::uint32_t block = 16;
+  for (const ConstantFrame& frame : frames) block = std::max(block, frame.block);
+  out.put(block, 16);
+  out.put(block, 16);
+  out.put(0, 24);  // frame sizes unknown
+  out.put(0, 24);
+  out.put(streaminfo_rate, 20);
+  out.put(channels - 1, 3);
+  out.put(15, 5);  // 16 bits per sample
+  out.put(total_samples, 36);
+  for (const unsigned char byte : md5) out.put(byte, 8);
+  Bytes flac = std::move(out.bytes());
+  for (const ConstantFrame& frame : frames) {
+    const Bytes bytes = constant_frame(frame, channels);
+    flac.insert(flac.end(), bytes.begin(), bytes.end());
+  }
+  return flac;
+}
+
+std::vector<ConstantFrame> silent_frames(std::uint64_t total_samples, std::uint32_t block) {
+  std::vector<ConstantFrame> frames;
+  for (std::uint64_t start = 0; start < total_samples; start += block) {
+    const auto size =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(block, total_samples - start));
+    frames.push_back({frames.size(), size, 0});
+  }
+  return frames;
+}
+
+std::size_t flac_audio_offset(const Bytes& flac) {
+  std::size_t at = 4;
+  for (;;) {
+    const bool last = (flac.at(at) & 0x80) != 0;
+    const std::size_t length = (std::size_t{flac.at(at + 1)} << 16) |
+                               (std::size_t{flac.at(at + 2)} << 8) | flac.at(at + 3);
+    at += 4 + length;
+    if (last) return at;
+  }
 }
 
 std::vector<std::int16_t> test_signal(std::size_t frames, unsigned channels, unsigned sample_rate) {

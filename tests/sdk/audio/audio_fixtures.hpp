@@ -44,6 +44,26 @@ Bytes float32(const std::vector<float>& samples);
 void write_flac(const std::string& path, const std::vector<std::int32_t>& samples,
                 unsigned channels, unsigned bits, unsigned sample_rate);
 
+// A FLAC stream written by hand: STREAMINFO with the given fields, then frames whose every
+// subframe is CONSTANT. Frame headers name 44.1 kHz and 16 bits explicitly, so any other
+// STREAMINFO rate contradicts them; both STREAMINFO block sizes are the largest frame's and its
+// MD5 is `md5` (all zero: none).
+struct ConstantFrame {
+  std::uint64_t number;  // the frame number written in its header
+  std::uint32_t block;   // samples per channel, 1 to 65535
+  std::int16_t value;
+};
+Bytes constant_flac(std::uint32_t streaminfo_rate, unsigned channels, std::uint64_t total_samples,
+                    const std::vector<ConstantFrame>& frames,
+                    const std::vector<unsigned char>& md5 = std::vector<unsigned char>(16, 0));
+// Frames of `block` samples of silence covering `total_samples`, numbered from 0.
+std::vector<ConstantFrame> silent_frames(std::uint64_t total_samples, std::uint32_t block);
+
+// The offset of a FLAC file's first frame (just past its last metadata block).
+std::size_t flac_audio_offset(const Bytes& flac);
+// Offsets into a FLAC file that begins with "fLaC" and STREAMINFO.
+inline constexpr std::size_t kStreaminfoMd5Offset = 26;
+
 // A deterministic test signal: interleaved 16-bit samples of a few mixed tones and some noise.
 std::vector<std::int16_t> test_signal(std::size_t frames, unsigned channels, unsigned sample_rate);
 
