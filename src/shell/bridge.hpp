@@ -19,7 +19,7 @@
 namespace lumoq::shell {
 
 // Binary replies up to this size go back in one response; larger ones in pieces of this size.
-inline constexpr std::size_t REPLY_PIECE_SIZE = 8u << 20;
+inline constexpr std::size_t REPLY_PIECE_SIZE = 2u << 20;
 
 class Bridge {
  public:

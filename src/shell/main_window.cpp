@@ -60,6 +60,19 @@ void paint_background(GtkWindow* window, WebKitWebView* view, const Rgba& colour
   g_object_unref(provider);
 }
 
+// The icon at the usual sizes, then whole. On X11 GDK silently drops every icon from the first
+// one of more than 511 x 511 pixels on (the property must fit one request), so the smaller
+// ones come first.
+void set_icon(GtkWindow* window, GdkPixbuf* icon) {
+  GList* icons = nullptr;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icons = g_list_append(icons, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
+  }
+  icons = g_list_append(icons, g_object_ref(icon));
+  gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
 WebKitWebView* make_view(const ViewSetup& setup) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string allowed = std::string(PAGE_ORIGIN) + "/*";
@@ -100,7 +113,7 @@ std::unique_ptr<ShellWindow> open_window(const WindowConfig& config, const AppCo
     geometry.min_height = static_cast<gint>(std::lround(config.min_height.value_or(0)));
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  if (setup.icon) gtk_window_set_icon(window, setup.icon);
+  if (setup.icon) set_icon(window, setup.icon);
 
   WebKitWebView* view = make_view(setup);
   shell_window->view = view;

@@ -11,6 +11,7 @@
 #include "shell/bridge_route.hpp"
 #include "shell/gobject_ref.hpp"
 #include "shell/main_window.hpp"
+#include "shell/page_events.hpp"
 #include "shell/page_interface.hpp"
 #include "shell/random_token.hpp"
 
@@ -68,6 +69,12 @@ class GtkShell final : public Shell {
   int run() override {
     gtk_main();
     return 0;
+  }
+
+  void emit(std::string_view event, const nlohmann::json& payload) override {
+    for (const auto& window : windows_) {
+      if (window) emit_to_page(window->view, event, payload);
+    }
   }
 
  private:

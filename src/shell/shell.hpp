@@ -14,7 +14,9 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "commands/call.hpp"
 #include "lumoq/result.hpp"
@@ -31,6 +33,8 @@ class Shell {
   virtual ~Shell() = default;
   // Runs the main loop until the user quits or the last window closes; the exit status.
   virtual int run() = 0;
+  // Delivers an event to the listeners of every window's page (main thread).
+  virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
 };
 
 class ShellBuilder {
@@ -38,6 +42,9 @@ class ShellBuilder {
   // Prepares the bridge: a key drawn afresh from the system's random source and the page-side
   // interface script. Fails when the random source does.
   static Result<ShellBuilder> make();
+
+  // This launch's bridge key (the window tests hand it to a frame of another origin).
+  const std::string& bridge_key() const { return key_; }
 
   // Replaces the default handler, which takes no call.
   void set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }

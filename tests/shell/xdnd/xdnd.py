@@ -10,7 +10,7 @@ under Xvfb with no window manager.
     hover(x, y)         drags into (x, y), waits, comes back and releases over the source,
                         so the window at (x, y) sees a drag enter and leave with no drop
 
-Both raise XdndError when the drag does not happen. As a command:
+Both raise XdndError when the drag does not happen. start_xvfb() gives a private display. As a command:
     xdnd.py drop <x> <y> <path>...
     xdnd.py hover <x> <y>
 """
@@ -66,6 +66,22 @@ class Lines:
             seen.append(line)
             if line.startswith(wanted):
                 return seen
+
+
+def start_xvfb():
+    """Xvfb on a display number it picks itself; returns the process and ":N"."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        number = Lines(pipe).next(30)
+    if not number:
+        process.kill()
+        process.wait()
+        raise RuntimeError("Xvfb did not start")
+    return process, ":" + number.strip()
 
 
 def xdotool(*args):

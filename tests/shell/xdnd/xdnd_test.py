@@ -20,28 +20,12 @@ NAMES = ["a b.wav", "Grüße ü.flac", "x #1 100%.mp3"]
 display = None
 
 
-def start_xvfb():
-    """Xvfb on a display number it picks itself; returns the process and ":N"."""
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as pipe:
-        number = xdnd.Lines(pipe).next(30)
-    if not number:
-        process.kill()
-        process.wait()
-        raise RuntimeError("Xvfb did not start")
-    return process, ":" + number.strip()
-
-
 def setUpModule():
     global display
     for tool in ("Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             raise RuntimeError(f"{tool} is missing (scripts/install-deps installs it)")
-    display = start_xvfb()
+    display = xdnd.start_xvfb()
     os.environ.update(DISPLAY=display[1], GDK_BACKEND="x11", NO_AT_BRIDGE="1")
     os.environ.pop("WAYLAND_DISPLAY", None)
 

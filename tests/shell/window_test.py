@@ -1,0 +1,289 @@
+"""The shell in a real window under a private Xvfb.
+
+The probe (lumoq-shell-probe) is the program's shell and context around a probe page and
+commands of its own: the page runs a check when asked (an event sent through the probe's
+stdin) and reports through a command, which the probe prints. The program itself
+(lumoq-fingerprint) is looked at from outside: its window, its pixels, its exit.
+Programs come from the environment: LUMOQ_PROBE, LUMOQ_PROBE_BAD_HASH, LUMOQ_APP,
+LUMOQ_DRAG_SOURCE."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import xdnd  # noqa: E402  (tests/shell/xdnd, on PYTHONPATH)
+
+ACID = "rgb(217, 255, 63)"
+WINDOW_MIDDLE = (300, 450)  # inside the 520 x 760 window at (0,0), clear of the drag source
+display = None
+
+
+def setUpModule():
+    global display
+    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "convert", "import"):
+        if shutil.which(tool) is None:
+            raise RuntimeError(f"{tool} is missing (scripts/install-deps installs it)")
+    display = xdnd.start_xvfb()
+    os.environ.update(DISPLAY=display[1], GDK_BACKEND="x11", NO_AT_BRIDGE="1")
+    os.environ.pop("WAYLAND_DISPLAY", None)
+
+
+def tearDownModule():
+    display[0].terminate()
+    display[0].wait(timeout=10)
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, timeout=30, **kwargs)
+
+
+def pixel(png, x, y):
+    """The colour at (x, y) of a screenshot, as "srgb(r,g,b)"."""
+    return run("convert", png, "-format", f"%[pixel:p{{{x},{y}}}]", "info:").stdout.strip()
+
+
+def toplevels(pid):
+    """The program's mapped windows that a window manager would manage (GTK's own 1 x 1
+    override-redirect helpers, such as the one for drag and drop, are not windows)."""
+    found = run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout.split()
+    return [w for w in found if "Override Redirect State: no" in run("xwininfo", "-id", w).stdout]
+
+
+def screenshot(path):
+    run("import", "-window", "root", path).check_returncode()
+    return path
+
+
+class Program:
+    """A program under test with its stdout read line by line (JSON lines for the probe)."""
+
+    def __init__(self, path, env=None):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=env)
+        self.lines = xdnd.Lines(self.process.stdout)
+        self.seen = []  # every JSON line read so far
+
+    def next(self, timeout):
+        line = self.lines.next(timeout)
+        if line is None:
+            return None
+        value = json.loads(line)
+        self.seen.append(value)
+        return value
+
+    def until(self, accept, timeout=20):
+        deadline = time.monotonic() + timeout
+        while (left := deadline - time.monotonic()) > 0:
+            value = self.next(left)
+            if value is None:
+                break
+            if accept(value):
+                return value
+        raise AssertionError(f"nothing wanted came; seen: {self.seen[-5:]}")
+
+    def send(self, event, payload):
+        self.process.stdin.write((json.dumps({"event": event, "payload": payload}) + "\n").encode())
+        self.process.stdin.flush()
+
+    def check(self, name, timeout=30, **payload):
+        """Has the probe page run a check; its outcome ({resolved} or {rejected})."""
+        self.send("probe-run", {"check": name, **payload})
+        report = self.until(lambda v: v.get("report", {}).get("check") == name, timeout)["report"]
+        return report
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            stream.close()
+
+
+class ProbeWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.probe = Program(os.environ["LUMOQ_PROBE"])
+        cls.key = cls.probe.until(lambda v: "key" in v)["key"]
+        cls.probe.until(lambda v: "loaded" in v.get("report", {}), 30)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.probe.stop()
+
+    def calls_seen(self):
+        return [v["call"] for v in self.probe.seen if "call" in v]
+
+    def test_the_script_runs_by_its_hash_and_the_style_by_its_nonce(self):
+        style = self.probe.check("style")["resolved"]
+        self.assertEqual(style["acid"], ACID)  # the style element applies
+        self.assertEqual(style["inline"], "rgb(1, 2, 3)")  # a style="" attribute does not
+        self.assertRegex(style["nonce"], r"^[A-Za-z0-9_-]{22}$")
+
+    def test_the_page_and_the_assets_as_served(self):
+        assets = self.probe.check("assets")["resolved"]
+        for name in ("root", "unknown"):
+            with self.subTest(name):
+                self.assertEqual(assets[name]["status"], 200)
+                self.assertEqual(assets[name]["type"], "text/html")
+                self.assertTrue(assets[name]["page"])
+                policy = assets[name]["policy"]
+                self.assertRegex(
+                    policy,
+                    r"^default-src 'self'; style-src 'self' 'unsafe-inline' 'nonce-[A-Za-z0-9_-]{22}'; "
+                    r"script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/]{43}='; "
+                    r"connect-src 'self' ipc: ipc://localhost$")
+        self.assertNotEqual(assets["root"]["policy"], assets["unknown"]["policy"])  # new nonce
+        self.assertEqual(assets["font"]["type"], "font/ttf")
+        self.assertFalse(assets["font"]["page"])
+        self.assertIsNone(assets["font"]["policy"])
+        self.assertEqual(assets["text"]["type"], "text/plain; charset=utf-8")
+
+    def test_calls_reach_the_handler_and_replies_come_back_unchanged(self):
+        calls = self.probe.check("calls")["resolved"]
+        self.assertEqual(calls["echo"], {"resolved": {"a": 1, "ü": ["x", None, 2.5], "s": "\"quoted\"\n"}})
+        self.assertEqual(calls["raw"], {"bytes": 1000, "pattern": True})
+        self.assertEqual(calls["fail"], {"rejected": "cannot read /x: No such file ✗"})
+        self.assertEqual(calls["unknown"], {"rejected": "Command Inspect not found"})
+        self.assertEqual(calls["spaced"], {"rejected": "Command  echo not found"})
+        self.assertEqual(calls["silent"], {"rejected": "the command silent ended without an answer"})
+
+    def test_a_large_binary_reply_arrives_whole(self):
+        large = self.probe.check("large", size=37 * 1024 * 1024 + 5)["resolved"]
+        self.assertEqual(large["bytes"], 37 * 1024 * 1024 + 5)
+        self.assertTrue(large["pattern"])
+
+    def test_calls_without_the_key_or_from_another_origin_do_nothing(self):
+        before = len(self.calls_seen())
+        outcome = self.probe.check("forbidden", key=self.key)["resolved"]
+        self.assertNotIn("resolved", outcome["wrongKey"])  # refused: no reply the page may read
+        self.assertNotIn("resolved", outcome["noKey"])
+        self.assertEqual(outcome["frame"]["shell"], "undefined")
+        self.assertNotEqual(outcome["frame"]["outcome"].get("status"), 200)
+        time.sleep(0.5)
+        self.assertEqual(self.calls_seen()[before:], [])
+
+    def test_navigation_stays_and_no_window_opens(self):
+        outcome = self.probe.check("navigate")["resolved"]
+        self.assertTrue(outcome["stayed"])
+        self.assertIsNone(outcome["opened"])
+        self.assertEqual(len(toplevels(self.probe.process.pid)), 1)
+
+    def test_a_drop_reaches_the_page_with_the_exact_paths(self):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = [os.path.join(folder, name) for name in ("a b.wav", "Grüße ü.flac", "x #1 100%.mp3")]
+            for path in paths:
+                open(path, "wb").close()
+            start = len(self.probe.seen)
+            xdnd.drop(paths, *WINDOW_MIDDLE)
+            drop = self.probe.until(lambda v: v.get("report", {}).get("event") == "drag-drop")
+            self.assertEqual(drop["report"]["payload"], {"paths": paths})
+            events = [v["report"]["event"] for v in self.probe.seen[start:] if "event" in v.get("report", {})]
+            self.assertEqual(events, ["drag-enter", "drag-drop"])
+
+    def test_a_drag_that_enters_and_leaves(self):
+        start = len(self.probe.seen)
+        xdnd.hover(*WINDOW_MIDDLE)
+        self.probe.until(lambda v: v.get("report", {}).get("event") == "drag-leave")
+        time.sleep(0.3)
+        events = [v["report"] for v in self.probe.seen[start:] if "event" in v.get("report", {})]
+        self.assertEqual(events, [{"event": "drag-enter", "payload": {}},
+                                  {"event": "drag-leave", "payload": {}}])
+
+    def test_z_every_load_has_a_new_nonce(self):  # last: it reloads the page
+        first = self.probe.check("style")["resolved"]["nonce"]
+        self.probe.check("reload")
+        self.probe.until(lambda v: "loaded" in v.get("report", {}))
+        second = self.probe.check("style")["resolved"]
+        self.assertEqual(second["acid"], ACID)
+        self.assertNotEqual(second["nonce"], first)
+
+
+class ChangedScript(unittest.TestCase):
+    def test_a_script_that_does_not_match_its_hash_does_not_run_but_the_style_applies(self):
+        probe = Program(os.environ["LUMOQ_PROBE_BAD_HASH"])
+        try:
+            probe.until(lambda v: "key" in v)
+            self.assertIsNone(probe.next(6))  # the page never reports: its script is blocked
+            with tempfile.TemporaryDirectory() as folder:
+                shot = screenshot(os.path.join(folder, "shot.png"))
+                self.assertEqual(pixel(shot, 100, 150), "srgb(217,255,63)")
+        finally:
+            probe.stop()
+
+
+@unittest.skipUnless(os.environ.get("LUMOQ_APP"), "the program is not built")
+class ProgramWindow(unittest.TestCase):
+    def setUp(self):
+        self.app = Program(os.environ["LUMOQ_APP"])
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            found = run("xdotool", "search", "--onlyvisible", "--name", "^LUMOQ Fingerprint$").stdout.split()
+            if found:
+                self.window = found[0]
+                return
+            time.sleep(0.2)
+        self.app.stop()
+        self.fail("the window did not appear")
+
+    def tearDown(self):
+        self.app.stop()
+
+    def test_one_window_of_the_configured_size(self):
+        info = run("xwininfo", "-id", self.window).stdout
+        self.assertIn('"LUMOQ Fingerprint"', info)
+        self.assertIn("Width: 520", info)
+        self.assertIn("Height: 760", info)
+        props = run("xprop", "-id", self.window).stdout
+        self.assertIn("program specified minimum size: 420 by 560", props)
+        self.assertNotIn("maximum size", props)
+        self.assertIn('WM_WINDOW_ROLE(STRING) = "main"', props)
+        self.assertIn('WM_CLASS(STRING) = "lumoq-fingerprint"', props)
+        # The icon at the sizes that fit this X server's requests (up to 128 under Xvfb).
+        icon = run("xprop", "-id", self.window, "_NET_WM_ICON").stdout
+        for size in (16, 32, 48, 64, 128):
+            self.assertIn(f"Icon ({size} x {size})", icon)
+        self.assertEqual(len(toplevels(self.app.process.pid)), 1)
+
+    def test_the_window_shows_the_ink_colour_and_the_page(self):
+        time.sleep(3)  # the page paints and the first status answer arrives
+        with tempfile.TemporaryDirectory() as folder:
+            shot = screenshot(os.path.join(folder, "shot.png"))
+            window = os.path.join(folder, "window.png")
+            run("convert", shot, "-crop", "520x760+0+0", "+repage", window).check_returncode()
+            keep = os.environ.get("LUMOQ_SCREENSHOTS")
+            if keep:
+                shutil.copy(window, os.path.join(keep, "program-window.png"))
+            self.assertEqual(pixel(window, 500, 740), "srgb(8,8,10)")
+            colours = run("convert", window, "-format", "%k", "info:").stdout.strip()
+            self.assertGreater(int(colours), 50)  # text and rules, not a blank window
+
+    def test_quit_ends_the_process_with_status_0(self):
+        run("xdotool", "windowfocus", "--sync", self.window)
+        run("xdotool", "key", "--window", self.window, "ctrl+q")
+        self.assertEqual(self.app.process.wait(timeout=15), 0)
+
+
+@unittest.skipUnless(os.environ.get("LUMOQ_APP"), "the program is not built")
+class NoDisplay(unittest.TestCase):
+    def test_without_a_display_the_build_fails_with_one_line_and_status_101(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        result = subprocess.run([os.environ["LUMOQ_APP"]], capture_output=True, text=True,
+                                env=env, timeout=30)
+        self.assertEqual(result.returncode, 101)
+        self.assertEqual(result.stderr, "error while running LUMOQ Fingerprint: cannot open a "
+                         "display: no X11 or Wayland display is available\n")
+        self.assertEqual(result.stdout, "")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
