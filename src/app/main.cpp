@@ -4,10 +4,11 @@
 #include <exception>
 
 #include "app/run.hpp"
+#include "commands/command_context.hpp"
 
 int main() {
   try {
-    lumoq::run();
+    lumoq::run(lumoq::default_command_context());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "LUMOQ Fingerprint stopped at start-up: %s\n", error.what());
   }

@@ -34,11 +34,11 @@ class CommandRuntime {
 
 }  // namespace
 
-void run() {
+void run(CommandContext command_context) {
   Result<shell::ShellBuilder> builder = shell::ShellBuilder::make();
   if (!builder) return report(builder.error());
   auto runtime = std::make_shared<CommandRuntime>();
-  auto commands = std::make_shared<const CommandContext>(default_command_context());
+  auto commands = std::make_shared<const CommandContext>(std::move(command_context));
   builder->set_command_handler([runtime, commands](Call call) {
     return handle_invoke(std::move(call), runtime->get(), commands);
   });
