@@ -40,8 +40,10 @@ run: build
 	  echo "Built the analysis library and tools in $(BUILD)/; the application window is not built yet (see README)."; \
 	fi
 
+# Every benchmark on 2 cores; the bridge's starts its own Xvfb when there is no display.
 bench: build
 	@taskset -c 0,1 $(BUILD)/lumoq-bench
+	@taskset -c 0,1 $(BUILD)/lumoq-bridge-bench
 
 format:
 	@find sdk src wasm tools tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
