@@ -33,12 +33,9 @@ test-asan: build-asan
 
 test: test-native test-asan
 
+# Opens the window. Without a display the program says so in one line and ends with status 101.
 run: build
-	@if [ -x $(BUILD)/lumoq-fingerprint ]; then \
-	  exec $(BUILD)/lumoq-fingerprint; \
-	else \
-	  echo "Built the analysis library and tools in $(BUILD)/; the application window is not built yet (see README)."; \
-	fi
+	@exec $(BUILD)/lumoq-fingerprint
 
 # Every benchmark on 2 cores; the bridge's starts its own Xvfb when there is no display.
 bench: build
