@@ -43,19 +43,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-// The window's own colour under the web view, so that nothing white shows before the page
-// paints.
-void paint_background(GtkWindow* window, WebKitWebView* view, const Rgba& colour) {
+// What shows under the page before it paints: the web view's own background and, until the
+// view first draws, the box that holds it (the menu bar keeps the theme's look).
+void paint_background(GtkWidget* ground, WebKitWebView* view, const Rgba& colour) {
   const GdkRGBA rgba = {colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
                         colour.alpha / 255.0};
   webkit_web_view_set_background_color(view, &rgba);
   char css[96];
-  std::snprintf(css, sizeof css, "window, window > box { background-color: rgba(%u,%u,%u,%.3f); }",
-                colour.red, colour.green, colour.blue, colour.alpha / 255.0);
+  std::snprintf(css, sizeof css, "box { background-color: rgba(%u,%u,%u,%.3f); }", colour.red,
+                colour.green, colour.blue, colour.alpha / 255.0);
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, css, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
-                                 GTK_STYLE_PROVIDER(provider),
+  gtk_style_context_add_provider(gtk_widget_get_style_context(ground), GTK_STYLE_PROVIDER(provider),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
 }
@@ -117,13 +116,15 @@ std::unique_ptr<ShellWindow> open_window(const WindowConfig& config, const AppCo
 
   WebKitWebView* view = make_view(setup);
   shell_window->view = view;
-  if (config.background) paint_background(window, view, *config.background);
+  GtkWidget* ground = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(ground), GTK_WIDGET(view), TRUE, TRUE, 0);
+  if (config.background) paint_background(ground, view, *config.background);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   const AboutInfo about{context.config.product_name, context.config.version,
                         context.package.description, setup.icon};
   gtk_box_pack_start(GTK_BOX(box), make_menu_bar(window, view, about), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), ground, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   if (config.drag_drop) shell_window->drops = std::make_unique<DragAndDrop>(view);
 
