@@ -199,6 +199,19 @@ class ProbeWindow(unittest.TestCase):
         self.assertEqual(events, [{"event": "drag-enter", "payload": {}},
                                   {"event": "drag-leave", "payload": {}}])
 
+    def test_the_edit_menu_keys_act_on_the_page(self):
+        self.assertTrue(self.probe.check("focus")["resolved"]["focused"])
+        window = toplevels(self.probe.process.pid)[0]
+        run("xdotool", "windowfocus", "--sync", window)
+        run("xdotool", "type", "--delay", "20", "abc")
+        self.assertEqual(self.probe.check("field")["resolved"]["value"], "abc")
+        for keys, value in (("ctrl+a ctrl+x", ""), ("ctrl+v ctrl+v", "abcabc"),
+                            ("ctrl+z", "abc")):
+            with self.subTest(keys):
+                run("xdotool", "key", "--delay", "50", *keys.split())
+                time.sleep(0.3)
+                self.assertEqual(self.probe.check("field")["resolved"]["value"], value)
+
     def test_z_every_load_has_a_new_nonce(self):  # last: it reloads the page
         first = self.probe.check("style")["resolved"]["nonce"]
         self.probe.check("reload")
