@@ -211,11 +211,13 @@ bool ManagerConnection::has_header(std::string_view name) const {
 }
 
 struct LicenseManagerDouble::Server {
-  explicit Server(ManagerScript chosen) : script(std::move(chosen)) {}
+  Server(ManagerScript chosen, std::uint16_t port)
+      : script(std::move(chosen)),
+        acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), port)) {}
 
   const ManagerScript script;
   asio::io_context io{1};
-  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
+  tcp::acceptor acceptor;
   std::atomic<std::size_t> accepted{0};
   std::mutex mutex;
   std::condition_variable changed;
@@ -242,8 +244,8 @@ struct LicenseManagerDouble::Server {
   }
 };
 
-LicenseManagerDouble::LicenseManagerDouble(ManagerScript script)
-    : server_(std::make_unique<Server>(std::move(script))) {
+LicenseManagerDouble::LicenseManagerDouble(ManagerScript script, std::uint16_t port)
+    : server_(std::make_unique<Server>(std::move(script), port)) {
   asio::co_spawn(server_->io, server_->accept_all(), asio::detached);
   server_->thread = std::thread([server = server_.get()] { server->io.run(); });
 }

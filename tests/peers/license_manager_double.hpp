@@ -57,7 +57,8 @@ struct ManagerConnection {
 
 class LicenseManagerDouble {
  public:
-  explicit LicenseManagerDouble(ManagerScript script);
+  // Listens on the given loopback port; 0 picks any free one.
+  explicit LicenseManagerDouble(ManagerScript script, std::uint16_t port = 0);
   ~LicenseManagerDouble();
   LicenseManagerDouble(const LicenseManagerDouble&) = delete;
   LicenseManagerDouble& operator=(const LicenseManagerDouble&) = delete;

@@ -42,7 +42,7 @@ void add_extension(X509* cert, int nid, const char* value) {
 
 }  // namespace
 
-PemPair make_loopback_certificate(const std::string& names) {
+PemPair make_loopback_certificate(const std::string& names, std::chrono::hours valid_for) {
   KeyPtr key(EVP_EC_gen("P-256"));
   check(key != nullptr, "key");
   CertPtr cert(X509_new());
@@ -50,7 +50,8 @@ PemPair make_loopback_certificate(const std::string& names) {
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()),
+                  static_cast<long>(std::chrono::seconds(valid_for).count()));
   X509_set_pubkey(cert.get(), key.get());
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,

@@ -58,13 +58,12 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
 }
 
 struct RegistryPeer::Server {
-  Server(RegistryHandler handler_in, const std::string& certificate_names)
+  Server(RegistryHandler handler_in, const PemPair& pem, std::uint16_t port_wanted)
       : handler(std::move(handler_in)), ssl(asio::ssl::context::tls_server), acceptor(io) {
-    const PemPair pem = make_loopback_certificate(certificate_names);
     ca_bundle = pem.certificate;
     ssl.use_certificate_chain(asio::buffer(pem.certificate));
     ssl.use_private_key(asio::buffer(pem.private_key), asio::ssl::context::pem);
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port_wanted);
     acceptor.open(endpoint.protocol());
     acceptor.set_option(tcp::acceptor::reuse_address(true));
     acceptor.bind(endpoint);
@@ -142,7 +141,11 @@ struct RegistryPeer::Server {
 };
 
 RegistryPeer::RegistryPeer(RegistryHandler handler, const std::string& certificate_names)
-    : server_(std::make_unique<Server>(std::move(handler), certificate_names)) {}
+    : server_(std::make_unique<Server>(std::move(handler),
+                                       make_loopback_certificate(certificate_names), 0)) {}
+
+RegistryPeer::RegistryPeer(RegistryHandler handler, const PemPair& identity, std::uint16_t port)
+    : server_(std::make_unique<Server>(std::move(handler), identity, port)) {}
 
 RegistryPeer::~RegistryPeer() = default;
 

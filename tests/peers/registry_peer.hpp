@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "peers/closed_port.hpp"
+#include "peers/registry_certificate.hpp"
 
 namespace lumoq::testing {
 
@@ -62,6 +63,9 @@ class RegistryPeer {
   // certificate_names: the certificate's subjectAltName; the default names the loopback.
   explicit RegistryPeer(RegistryHandler handler,
                         const std::string& certificate_names = "IP:127.0.0.1,DNS:localhost");
+  // Serves the given certificate and key on the given loopback port (0: any free one), for a
+  // program that has the certificate built in.
+  RegistryPeer(RegistryHandler handler, const PemPair& identity, std::uint16_t port);
   ~RegistryPeer();
   RegistryPeer(const RegistryPeer&) = delete;
   RegistryPeer& operator=(const RegistryPeer&) = delete;

@@ -18,6 +18,13 @@ TestSigningKey::TestSigningKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED2
   if (key_ == nullptr) throw std::runtime_error("Ed25519 key generation failed");
 }
 
+TestSigningKey::TestSigningKey(const std::vector<std::uint8_t>& seed)
+    : key_(seed.size() == 32
+               ? EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size())
+               : nullptr) {
+  if (key_ == nullptr) throw std::runtime_error("not a 32-byte Ed25519 seed");
+}
+
 TestSigningKey::~TestSigningKey() { EVP_PKEY_free(static_cast<EVP_PKEY*>(key_)); }
 
 std::string TestSigningKey::public_key_text() const {
@@ -25,6 +32,13 @@ std::string TestSigningKey::public_key_text() const {
   std::size_t length = raw.size();
   EVP_PKEY_get_raw_public_key(static_cast<EVP_PKEY*>(key_), raw.data(), &length);
   return base64(raw);
+}
+
+std::vector<std::uint8_t> TestSigningKey::seed() const {
+  std::vector<std::uint8_t> raw(32);
+  std::size_t length = raw.size();
+  EVP_PKEY_get_raw_private_key(static_cast<EVP_PKEY*>(key_), raw.data(), &length);
+  return raw;
 }
 
 std::vector<std::uint8_t> TestSigningKey::sign(std::string_view message) const {
