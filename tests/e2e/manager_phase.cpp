@@ -1,0 +1,69 @@
+#include "manager_phase.hpp"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "e2e_ports.hpp"
+
+namespace lumoq::e2e {
+
+namespace {
+
+using nlohmann::json;
+
+json answer_of(ManagerState state) {
+  json answer = {{"account", "ana@example.org"}, {"enrolled", false}, {"handle", "ana"}};
+  if (state == ManagerState::signed_in) {
+    answer["enrolled"] = true;
+    answer["type"] = "attested";
+    answer["attestation"] = {{"id", "reg-e2e-0042"},
+                             {"verify", "https://lumoq.example/v/reg-e2e-0042"}};
+  }
+  return answer;
+}
+
+void report_connections(std::stop_token stop, testing::LicenseManagerDouble& peer,
+                        JsonLines& lines) {
+  std::size_t reported = 0;
+  while (!stop.stop_requested()) {
+    const auto ended = peer.finished(reported + 1, std::chrono::milliseconds(100));
+    for (; reported < ended.size(); ++reported) {
+      const testing::ManagerConnection& connection = ended[reported];
+      lines.write(
+          {{"manager",
+            {{"request", connection.request_text}, {"complete", connection.request_complete}}}});
+    }
+  }
+}
+
+}  // namespace
+
+bool manager_state_named(const std::string& name, ManagerState& state) {
+  if (name == "absent") {
+    state = ManagerState::absent;
+  } else if (name == "signed-out") {
+    state = ManagerState::signed_out;
+  } else if (name == "signed-in") {
+    state = ManagerState::signed_in;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+ManagerPhase::ManagerPhase(ManagerState state, JsonLines& lines) {
+  if (state == ManagerState::absent) return;
+  testing::ManagerScript script;
+  script.answer = {testing::text_frame(answer_of(state).dump())};
+  double_ = std::make_unique<testing::LicenseManagerDouble>(std::move(script), MANAGER_PORT);
+  reporter_ = std::jthread(report_connections, std::ref(*double_), std::ref(lines));
+}
+
+ManagerPhase::~ManagerPhase() {
+  if (reporter_.joinable()) {
+    reporter_.request_stop();
+    reporter_.join();
+  }
+}
+
+}  // namespace lumoq::e2e
