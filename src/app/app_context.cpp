@@ -3,9 +3,15 @@
 #include <string>
 #include <utility>
 
+#include "shell/builtins/catalogue.hpp"
+#include "shell/builtins/permission_check.hpp"
+
 namespace lumoq {
 
 namespace {
+
+// The one window's label, which the permission grant names.
+constexpr std::string_view MAIN_WINDOW = "main";
 
 // "0.1.0" into its parts; the text is a constant, so every part is a plain number.
 shell::Version parse_version(std::string_view text) {
@@ -22,11 +28,22 @@ shell::Version parse_version(std::string_view text) {
   return version;
 }
 
+// The shell's catalogue of its built-in commands and its core default set, granted to the
+// window "main" alone (the pattern has no wildcard) and to the embedded page only: 92 commands.
+shell::PermissionTables permission_tables() {
+  shell::PermissionTables tables;
+  std::vector<shell::AreaCatalogue> areas = shell::builtin_catalogue();
+  tables.core_default = shell::core_default_set(areas);
+  tables.areas = std::move(areas);
+  tables.grant = shell::grant_of(tables.areas, tables.core_default, {std::string(MAIN_WINDOW)});
+  return tables;
+}
+
 }  // namespace
 
 shell::WindowConfig main_window_config() {
   shell::WindowConfig window;
-  window.label = "main";
+  window.label = std::string(MAIN_WINDOW);
   window.url = "index.html";
   window.title = std::string(PRODUCT_NAME);
   window.width = 520.0;
@@ -48,6 +65,7 @@ shell::AppContext build_app_context(shell::AssetSource assets) {
   context.assets = std::move(assets);
   context.package.name = std::string(PRODUCT_NAME);
   context.package.version = parse_version(VERSION);
+  context.permissions = permission_tables();
   context.package.description = std::string(DESCRIPTION);
   context.package.authors = "";
   context.package.package_name = std::string(PACKAGE_NAME);

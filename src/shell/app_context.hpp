@@ -1,7 +1,8 @@
 #pragma once
 // The application context that the shell is built from: the program's configuration, its
-// assets, its window icon and its package information. Plain data; the program fills it
-// (app/app_context.cpp) and the shell only reads it.
+// assets, its window icon, its package information and the permission tables of the shell's
+// built-in commands. Plain data; the program fills it (app/app_context.cpp) and the shell only
+// reads it.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "shell/asset_source.hpp"
+#include "shell/builtins/permission_tables.hpp"
 
 namespace lumoq::shell {
 
@@ -65,6 +67,7 @@ struct AppContext {
   AssetSource assets;
   WindowIcon icon;
   PackageInfo package;
+  PermissionTables permissions;
 };
 
 }  // namespace lumoq::shell

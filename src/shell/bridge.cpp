@@ -105,10 +105,11 @@ class PendingCall {
 
 }  // namespace
 
-Bridge::Bridge(std::string key, CommandHandler handler, ViewCheck own_view)
+Bridge::Bridge(std::string key, CommandHandler handler, WindowOf window_of, Builtins& builtins)
     : key_(std::move(key)),
       handler_(std::move(handler)),
-      own_view_(std::move(own_view)),
+      window_of_(std::move(window_of)),
+      builtins_(builtins),
       pieces_(REPLY_PIECE_SIZE, [] { return random_token(16); }) {
   idle_timer_ = g_timeout_add_seconds(
       10,
@@ -126,15 +127,17 @@ Bridge::~Bridge() {
 void Bridge::handle(WebKitURISchemeRequest* request) {
   const std::optional<BridgeRequest> route =
       parse_bridge_uri(webkit_uri_scheme_request_get_uri(request));
-  const bool admitted = route && own_view_(webkit_uri_scheme_request_get_web_view(request)) &&
-                        bridge_admits(header(request, "Origin"), route->key, key_);
-  if (!admitted) {
-    return finish_request(request, 403, {{"Content-Type", "text/plain"}}, std::string());
+  ShellWindow* window =
+      route ? window_of_(webkit_uri_scheme_request_get_web_view(request)) : nullptr;
+  const std::string origin = header(request, "Origin");
+  if (!window || !bridge_admits(origin, route->key, key_)) {
+    return refuse(request, route, window, origin);
   }
   if (const auto* piece = std::get_if<PieceRoute>(&route->route)) {
     return serve_piece(request, piece->id, piece->index);
   }
   std::string command = std::get<InvokeRoute>(route->route).command;
+  if (builtins_.is_builtin(command)) return call_builtin(request, command, *window, origin);
   Result<Arguments> arguments = arguments_of(request);
   if (!arguments) return answer(request, ErrorReply{arguments.error()});
 
@@ -145,6 +148,33 @@ void Bridge::handle(WebKitURISchemeRequest* request) {
     pending->mark_answered();
     answer(request, ErrorReply{"Command " + command + " not found"});
   }
+}
+
+// Refused before anything is read. Only a built-in called with the right key from another
+// origin hears why.
+void Bridge::refuse(WebKitURISchemeRequest* request, const std::optional<BridgeRequest>& route,
+                    ShellWindow* window, const std::string& origin) {
+  const auto* invoke = route ? std::get_if<InvokeRoute>(&route->route) : nullptr;
+  if (window && invoke && builtins_.is_builtin(invoke->command) &&
+      bridge_admits(PAGE_ORIGIN, route->key, key_)) {
+    const Status checked = builtins_.check(invoke->command, *window, origin);
+    if (!checked) {
+      return finish_request(request, 403, answer_headers("application/json"),
+                            write_json(nlohmann::json(checked.error())));
+    }
+  }
+  finish_request(request, 403, {{"Content-Type", "text/plain"}}, std::string());
+}
+
+// Checked before its arguments are read; then run here, on the main thread.
+void Bridge::call_builtin(WebKitURISchemeRequest* request, const std::string& command,
+                          ShellWindow& window, const std::string& origin) {
+  if (Status checked = builtins_.check(command, window, origin); !checked) {
+    return answer(request, ErrorReply{checked.error()});
+  }
+  Result<Arguments> arguments = arguments_of(request);
+  if (!arguments) return answer(request, ErrorReply{arguments.error()});
+  answer(request, builtins_.run(command, *arguments, window));
 }
 
 void Bridge::answer(WebKitURISchemeRequest* request, Reply reply) {

@@ -7,12 +7,20 @@
 // command handler gets the call on the main thread and may reply from any thread; the reply is
 // carried back on the main thread. A name that the handler does not take is answered
 // "Command {} not found".
+//
+// A call of one of the shell's built-in commands (builtins/catalogue.hpp) is checked against
+// the grant before anything of it runs, and then runs in the shell itself: the program's
+// handler never sees it. A built-in called with this launch's key from another origin is
+// refused with the check's text as well (status 403).
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "shell/bridge_route.hpp"
+#include "shell/builtins/builtins.hpp"
 #include "shell/reply_pieces.hpp"
 #include "shell/shell.hpp"
 
@@ -23,9 +31,10 @@ inline constexpr std::size_t REPLY_PIECE_SIZE = 2u << 20;
 
 class Bridge {
  public:
-  using ViewCheck = std::function<bool(WebKitWebView*)>;
+  // The shell's window of a web view; null for a view that is not one of the shell's own.
+  using WindowOf = std::function<ShellWindow*(WebKitWebView*)>;
 
-  Bridge(std::string key, CommandHandler handler, ViewCheck own_view);
+  Bridge(std::string key, CommandHandler handler, WindowOf window_of, Builtins& builtins);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -38,10 +47,15 @@ class Bridge {
 
  private:
   void serve_piece(WebKitURISchemeRequest* request, const std::string& id, std::size_t index);
+  void refuse(WebKitURISchemeRequest* request, const std::optional<BridgeRequest>& route,
+              ShellWindow* window, const std::string& origin);
+  void call_builtin(WebKitURISchemeRequest* request, const std::string& command,
+                    ShellWindow& window, const std::string& origin);
 
   std::string key_;
   CommandHandler handler_;
-  ViewCheck own_view_;
+  WindowOf window_of_;
+  Builtins& builtins_;
   ReplyPieces pieces_;
   guint idle_timer_ = 0;
 };

@@ -5,6 +5,8 @@
 //   invoke(command, args) -> Promise: the command's JSON result as values, the raw bytes of a
 //     binary result as an ArrayBuffer; rejects with the command's error (a string).
 //   listen(event, handler) -> a function that stops listening; handler({event, payload}).
+//   The shell's built-in commands are called with invoke too, by their area-qualified names
+//   (shell/builtins/catalogue.hpp), e.g. invoke("window.inner_size").
 //
 // Calls are POSTs to <ipc>/invoke/<command>?k=<key>. Large binary results come back as a
 // list of pieces, fetched side by side and put together here (one piece at a time is far
@@ -55,14 +57,19 @@
     return response.json();
   };
 
+  // Each listener is also registered with the shell ("event.listen"), which sends an event only
+  // to pages that listen for it; stopping removes it there too ("event.unlisten").
   const listeners = new Map();  // event name -> Set of handlers
   const listen = (event, handler) => {
     if (!listeners.has(event)) listeners.set(event, new Set());
     const entry = (message) => handler(message);
     listeners.get(event).add(entry);
+    const registered = invoke("event.listen", {event});
+    registered.catch((error) => console.error(error));
     return () => {
       const set = listeners.get(event);
       if (set) set.delete(entry);
+      registered.then((id) => invoke("event.unlisten", {event, id})).catch(() => {});
     };
   };
   const emit = (event, payload) => {

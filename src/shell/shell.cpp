@@ -9,9 +9,9 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/bridge.hpp"
 #include "shell/bridge_route.hpp"
+#include "shell/builtins/builtins.hpp"
 #include "shell/gobject_ref.hpp"
 #include "shell/main_window.hpp"
-#include "shell/page_events.hpp"
 #include "shell/page_interface.hpp"
 #include "shell/random_token.hpp"
 
@@ -27,8 +27,10 @@ class GtkShell final : public Shell {
            CommandHandler handler)
       : context_(std::move(context)),
         interface_script_(std::move(interface_script)),
-        bridge_(std::move(key), std::move(handler),
-                [this](WebKitWebView* view) { return owns(view); }) {}
+        builtins_(context_, [this] { return live_windows(); }),
+        bridge_(
+            std::move(key), std::move(handler),
+            [this](WebKitWebView* view) { return window_of(view); }, builtins_) {}
 
   Status open() {
     web_context_.reset(webkit_web_context_new());
@@ -61,6 +63,7 @@ class GtkShell final : public Shell {
     for (const WindowConfig& config : context_.config.windows) {
       windows_.push_back(open_window(config, context_, setup));
       g_signal_connect(windows_.back()->window, "destroy", G_CALLBACK(on_window_gone), this);
+      g_signal_connect(windows_.back()->view, "load-changed", G_CALLBACK(on_load_changed), this);
     }
     if (windows_.empty()) return fail("the application has no window to open");
     return ok();
@@ -72,22 +75,40 @@ class GtkShell final : public Shell {
   }
 
   void emit(std::string_view event, const nlohmann::json& payload) override {
-    for (const auto& window : windows_) {
-      if (window) emit_to_page(window->view, event, payload);
-    }
+    builtins_.emit(event, payload, nullptr, true);
   }
 
  private:
-  bool owns(WebKitWebView* view) const {
-    return std::any_of(windows_.begin(), windows_.end(),
-                       [view](const auto& window) { return window && window->view == view; });
+  ShellWindow* window_of(WebKitWebView* view) const {
+    for (const auto& window : windows_) {
+      if (window && window->view == view) return window.get();
+    }
+    return nullptr;
+  }
+
+  std::vector<ShellWindow*> live_windows() const {
+    std::vector<ShellWindow*> live;
+    for (const auto& window : windows_) {
+      if (window) live.push_back(window.get());
+    }
+    return live;
+  }
+
+  // A new page has no listeners yet.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto& shell = *static_cast<GtkShell*>(self);
+    ShellWindow* window = shell.window_of(view);
+    if (event == WEBKIT_LOAD_COMMITTED && window) shell.builtins_.page_loaded(*window);
   }
 
   // The process ends when its last window has gone.
   static void on_window_gone(GtkWidget* widget, gpointer self) {
     auto& shell = *static_cast<GtkShell*>(self);
     for (auto& window : shell.windows_) {
-      if (window && GTK_WIDGET(window->window) == widget) window.reset();
+      if (window && GTK_WIDGET(window->window) == widget) {
+        shell.builtins_.window_gone(*window);  // its resources go with it
+        window.reset();
+      }
     }
     if (std::none_of(shell.windows_.begin(), shell.windows_.end(),
                      [](const auto& window) { return window != nullptr; })) {
@@ -97,6 +118,7 @@ class GtkShell final : public Shell {
 
   AppContext context_;
   std::string interface_script_;
+  Builtins builtins_;
   Bridge bridge_;
   GRef<WebKitWebContext> web_context_;
   GRef<GdkPixbuf> icon_;

@@ -1,0 +1,64 @@
+#pragma once
+// What a built-in command's body works with: the application context, the calling window with
+// its resources and listeners, and the shell's built-ins for everything across windows.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "commands/call.hpp"
+#include "json/json_text.hpp"
+#include "lumoq/result.hpp"
+#include "shell/app_context.hpp"
+#include "shell/builtins/builtin_args.hpp"
+#include "shell/builtins/event_listeners.hpp"
+#include "shell/builtins/resource_table.hpp"
+#include "shell/gobject_ref.hpp"
+
+namespace lumoq::shell {
+
+struct ShellWindow;
+class Builtins;
+struct MenuEntry;
+
+// Per window, freed when the window goes.
+struct WindowState {
+  EventListeners listeners;
+  ResourceTable resources;
+  GRef<GtkWidget> popup;                   // the menu popped up last (kept until the next one)
+  std::shared_ptr<MenuEntry> window_menu;  // the page's menu in place of the standard one
+  GRef<GtkAccelGroup> window_menu_keys;
+};
+
+struct BuiltinEnv {
+  const AppContext& context;
+  ShellWindow& window;  // the calling window
+  WindowState& state;   // its state
+  Builtins& builtins;
+};
+
+// A command's body: runs on the main thread and answers at once.
+using BuiltinFn = Result<Reply> (*)(BuiltinEnv&, const BuiltinArgs&);
+using Implementations = std::map<std::string, BuiltinFn, std::less<>>;
+
+// A JSON result as a reply.
+inline Result<Reply> json_result(const nlohmann::json& value) {
+  return Reply(JsonReply{write_json(value)});
+}
+
+// Each area adds its commands' bodies, by area-qualified name.
+void add_application_area(Implementations& table);
+void add_event_area(Implementations& table);
+void add_image_area(Implementations& table);
+void add_menu_area(Implementations& table);
+void add_path_area(Implementations& table);
+void add_resources_area(Implementations& table);
+void add_tray_area(Implementations& table);
+void add_webview_area(Implementations& table);
+void add_window_area(Implementations& table);
+
+}  // namespace lumoq::shell
