@@ -25,6 +25,12 @@ class Sha256 {
   std::unique_ptr<void, ContextFree> context_;
 };
 
+// OpenSSL sets itself up on first use. Threads that race through that set-up while memory runs
+// out can crash inside it, so a caller about to hash on several threads runs it once first, on
+// its own thread: OpenSSL itself and the SHA-256 and MD5 digests. Throws std::bad_alloc when
+// OpenSSL cannot set itself up.
+void prepare_digests();
+
 // Two lower-case digits per byte, high nibble first.
 std::string hex_lower(std::span<const unsigned char> bytes);
 

@@ -60,6 +60,7 @@ Result<FileReport> analyse_file(const std::string& path) {
     report.file_sha256 = std::move(*file_hash);
     return report;
   }
+  prepare_digests();
   auto file_hash = beside([&path] { return file_sha256(path); });
   auto audio_hash = beside([&path] { return audio_content_hash(path); });
   auto audio = fingerprint_audio(path, *format);

@@ -1,5 +1,6 @@
 #include "lumoq/sha256.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <new>
@@ -28,6 +29,14 @@ std::string Sha256::finish_hex() {
   unsigned int length = 0;
   EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_.get()), digest.data(), &length);
   return hex_lower(std::span<const unsigned char>(digest.data(), length));
+}
+
+void prepare_digests() {
+  if (OPENSSL_init_crypto(0, nullptr) != 1) throw std::bad_alloc();
+  const Sha256 sha256;
+  EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  if (md5 == nullptr) throw std::bad_alloc();
+  EVP_MD_free(md5);
 }
 
 std::string hex_lower(std::span<const unsigned char> bytes) {

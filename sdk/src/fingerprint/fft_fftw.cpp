@@ -7,6 +7,7 @@
 // never depend on timing measurements, so the same samples always give the same words.
 
 #include <fftw3.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <mutex>
@@ -22,12 +23,33 @@ std::mutex& planner_guard() {
   return guard;
 }
 
+// FFTW aborts the process when an allocation of its own fails: in the planner (about 200 KiB in
+// small pieces for the first 4096-point plan of a process, far less for later ones) and inside
+// each transform (a buffer of up to 260 KiB, allocated and freed again). So the planner only
+// runs, and threads only start their transforms, once room for them has just been had: mapped and
+// given back. Room is counted in MiB, the step by which the allocator maps more memory when a heap
+// cannot grow; the planner asks for 16, since its many small pieces can land in heaps of several
+// threads. The threads of one run probe at the same time and so ask for more than they need: near
+// the limit that gives an error too early, never an abort.
+constexpr std::size_t FFTW_ROOM = std::size_t{1} << 20;
+constexpr std::size_t PLANNER_USERS = 15;
+
+bool room_for_fftw(std::size_t users) {
+  const std::size_t bytes = FFTW_ROOM * (users + 1);
+  void* const probe =
+      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  ::munmap(probe, bytes);
+  return true;
+}
+
 }  // namespace
 
 struct FrameFft::Plan {
   Plan() : buffer(fftw_alloc_complex(FRAME_SIZE)) {
     if (buffer == nullptr) return;
     const std::lock_guard<std::mutex> lock(planner_guard());
+    if (!room_for_fftw(PLANNER_USERS)) return;
     plan =
         fftw_plan_dft_1d(static_cast<int>(FRAME_SIZE), buffer, buffer, FFTW_FORWARD, FFTW_ESTIMATE);
   }
@@ -51,6 +73,10 @@ FrameFft::FrameFft() : plan_(std::make_unique<Plan>()) {
 }
 FrameFft::~FrameFft() = default;
 bool FrameFft::ready() const { return plan_->plan != nullptr; }
+
+void FrameFft::ensure_room(std::size_t threads) const {
+  if (!room_for_fftw(threads)) throw std::bad_alloc();
+}
 
 void FrameFft::transform(FftFrame frame) const {
   auto* data = reinterpret_cast<fftw_complex*>(frame.data());

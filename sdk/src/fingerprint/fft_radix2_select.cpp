@@ -11,6 +11,7 @@ struct FrameFft::Plan {
 FrameFft::FrameFft() : plan_(std::make_unique<Plan>()) {}
 FrameFft::~FrameFft() = default;
 bool FrameFft::ready() const { return true; }
+void FrameFft::ensure_room(std::size_t /*threads*/) const {}
 void FrameFft::transform(FftFrame frame) const { plan_->fft.transform(frame); }
 
 }  // namespace lumoq::detail

@@ -5,6 +5,7 @@
 // WebAssembly module).
 
 #include <complex>
+#include <cstddef>
 #include <memory>
 #include <span>
 
@@ -24,6 +25,12 @@ class FrameFft {
 
   // False when the plan could not be made; transform must not be called then.
   bool ready() const;
+
+  // Called on each of `threads` threads that are about to run transforms at once. FFTW allocates
+  // a buffer inside a transform and aborts the process when it cannot, so natively this checks
+  // that memory for all of them is to be had and throws std::bad_alloc when it is not; the
+  // portable FFT needs nothing.
+  void ensure_room(std::size_t threads) const;
 
   // Replaces the frame by X[k] = sum over m of x[m]·exp(-2πi·k·m / 4096). Safe to call from
   // several threads at once, each on its own frame.

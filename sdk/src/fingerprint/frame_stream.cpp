@@ -93,12 +93,17 @@ std::size_t FrameStream::analyse(std::span<const std::int16_t> samples) {
   return frames * HOP_SIZE;
 }
 
-// Frames are independent, so they are split over the workers, each with its own frame buffer; the
-// plan is shared (its transform is thread-safe).
+// Frames are independent, so they are split over the workers, each with its own frame buffer
+// (kept from piece to piece); the plan is shared (its transform is thread-safe).
 void FrameStream::compute_rows(std::span<const std::int16_t> samples, std::size_t frames) {
   rows_.resize(frames);
-  auto body = [&](std::size_t begin, std::size_t end) {
-    std::vector<std::complex<double>> frame(FRAME_SIZE);
+  const std::size_t parts = std::min(workers_, frames / FRAMES_PER_WORKER + 1);
+  while (buffers_.size() < parts) buffers_.emplace_back(FRAME_SIZE);
+  auto body = [&](std::size_t part) {
+    const std::size_t begin = frames / parts * part + std::min(part, frames % parts);
+    const std::size_t end = frames / parts * (part + 1) + std::min(part + 1, frames % parts);
+    std::vector<std::complex<double>>& frame = buffers_[part];
+    fft_.ensure_room(parts);
     for (std::size_t k = begin; k < end; ++k) {
       const std::size_t start = k * HOP_SIZE;
       for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
@@ -108,7 +113,7 @@ void FrameStream::compute_rows(std::span<const std::int16_t> samples, std::size_
       rows_[k] = chroma_row(frame, bands_);
     }
   };
-  parallel_for(frames, std::min(workers_, frames / FRAMES_PER_WORKER + 1), body);
+  parallel_parts(parts, body);
 }
 
 void FrameStream::fold(const ChromaRow& row) {

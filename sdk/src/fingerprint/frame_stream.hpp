@@ -5,6 +5,7 @@
 // those of the whole signal at once.
 
 #include <array>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -43,6 +44,7 @@ class FrameStream {
   FrameFft fft_;
   std::vector<std::int16_t> pending_;  // samples from the next frame's start on
   std::vector<ChromaRow> rows_;        // the chroma rows of one piece's frames
+  std::vector<std::vector<std::complex<double>>> buffers_;  // one frame buffer per worker
   std::deque<ChromaRow> history_;
   // The newest rows of the integral image: only the 17 newest are ever read, and the sums stay
   // cumulative from the first row.

@@ -136,6 +136,21 @@ TEST(AnalyseFile, SampleRateZeroGivesARecordWithoutFingerprint) {
             "\"seconds\":null}");
 }
 
+// 97,391 samples at 1 Hz would resample to over a billion: more than four resampled samples per
+// input sample is never resampled, so a file of 97 KB costs what any file of its size costs.
+TEST(AnalyseFile, AVeryLowRateIsHashedButNotFingerprinted) {
+  const TempDir dir;
+  std::vector<std::uint8_t> bytes(97391);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+  const auto report = analyse_file(
+      dir.write("slow.wav", testing::wav_file({testing::kTagPcm, 1, 1, 8}, testing::pcm8(bytes))));
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(report->seconds, 97391.0);
+  EXPECT_FALSE(report->fingerprint);
+  EXPECT_FALSE(report->iscc);
+  EXPECT_TRUE(report->audio_sha256);
+}
+
 TEST(AnalyseFile, OtherFormatsGetOnlyTheFileFields) {
   const TempDir dir;
   const auto mp3 = analyse_file(dir.write("track.mp3", "ID3 pretend mp3 bytes"));
