@@ -22,8 +22,10 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "app/runtime.hpp"
 #include "app/task_failure.hpp"
@@ -35,8 +37,13 @@ namespace detail {
 
 template <class T, class F>
 Result<T> run_caught(F& function, std::uint64_t task_id) {
+  // Made before the task runs: once it has run out of memory, a new text may not be had.
+  std::string out_of_memory = panicked_text(task_id, std::bad_alloc().what());
   try {
     return Result<T>(function());
+  } catch (const std::bad_alloc& error) {
+    if (typeid(error) == typeid(std::bad_alloc)) return fail(std::move(out_of_memory));
+    return fail(panicked_text(task_id, error.what()));
   } catch (const std::exception& error) {
     return fail(panicked_text(task_id, error.what()));
   } catch (...) {
