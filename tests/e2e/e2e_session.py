@@ -60,8 +60,9 @@ class Peers:
         raise AssertionError(f"the peers did not report what was awaited; last: {self.seen[-4:]}")
 
     def registry(self, start=0):
-        """The registry requests seen from index `start` on."""
-        return [v["registry"] for v in self.seen[start:] if "registry" in v]
+        """The registry requests seen from index `start` on, without their times."""
+        return [{k: v for k, v in value["registry"].items() if k != "at"}
+                for value in self.seen[start:] if "registry" in value]
 
     def manager_requests(self, start=0):
         return [v["manager"]["request"] for v in self.seen[start:] if "manager" in v]

@@ -1,5 +1,6 @@
 #include "registry_answers.hpp"
 
+#include <chrono>
 #include <string>
 
 namespace lumoq::e2e {
@@ -37,8 +38,10 @@ json match_answer(const testing::TestSigningKey& key) {
 
 testing::RegistryHandler registry_answers(const testing::TestSigningKey& key, JsonLines& lines) {
   return [&key, &lines](const testing::RecordedRequest& request) {
+    const std::chrono::duration<double> at = std::chrono::steady_clock::now().time_since_epoch();
     lines.write({{"registry",
-                  {{"method", request.method},
+                  {{"at", at.count()},
+                   {"method", request.method},
                    {"target", request.target},
                    {"content_type", request.header("Content-Type").value_or("")},
                    {"body", request.body}}}});

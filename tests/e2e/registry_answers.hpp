@@ -13,8 +13,9 @@
 
 namespace lumoq::e2e {
 
-// Reports each request as {"registry": {"method", "target", "content_type", "body"}} before
-// answering it. key and lines must outlive the handler.
+// Reports each request as {"registry": {"at", "method", "target", "content_type", "body"}}
+// before answering it; "at" is the monotonic clock in seconds (CLOCK_MONOTONIC, as Python's
+// time.monotonic()). key and lines must outlive the handler.
 testing::RegistryHandler registry_answers(const testing::TestSigningKey& key, JsonLines& lines);
 
 }  // namespace lumoq::e2e
