@@ -122,7 +122,7 @@ std::string path_basename(std::string_view path, std::string_view suffix) {
 std::string path_extname(std::string_view path) {
   const std::string base = path_basename(path);
   const std::size_t dot = base.rfind('.');
-  if (dot == std::string::npos || dot == 0) return "";
+  if (dot == std::string::npos || dot == 0 || base == "..") return "";
   return base.substr(dot);
 }
 

@@ -20,7 +20,7 @@ std::string join_paths(const std::vector<std::string>& parts);
 std::string resolve_paths(const std::vector<std::string>& parts, std::string_view current_dir);
 // "/a/b" -> "/a"; "a" -> "."; "/" -> "/"; trailing slashes are ignored.
 std::string path_dirname(std::string_view path);
-// The last part's extension from its last dot on: "a.tar.gz" -> ".gz"; ".profile" -> "".
+// The last part's extension from its last dot on: "a.tar.gz" -> ".gz"; ".profile", ".." -> "".
 std::string path_extname(std::string_view path);
 // The last part, without `suffix` when it ends with it and is longer.
 std::string path_basename(std::string_view path, std::string_view suffix = {});
