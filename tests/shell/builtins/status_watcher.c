@@ -20,18 +20,18 @@ static const char WATCHER_XML[] =
     "<signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>"
     "</interface></node>";
 
-static void print_call(GDBusConnection *bus, const char *label, const char *service,
-                       const char *path, const char *interface, const char *method,
-                       GVariant *args) {
-  GError *error = NULL;
-  GVariant *reply = g_dbus_connection_call_sync(bus, service, path, interface, method, args, NULL,
+static void print_call(GDBusConnection* bus, const char* label, const char* service,
+                       const char* path, const char* interface, const char* method,
+                       GVariant* args) {
+  GError* error = NULL;
+  GVariant* reply = g_dbus_connection_call_sync(bus, service, path, interface, method, args, NULL,
                                                 G_DBUS_CALL_FLAGS_NONE, 5000, NULL, &error);
   if (!reply) {
     printf("%s error %s\n", label, error->message);
     g_error_free(error);
     return;
   }
-  gchar *text = g_variant_print(reply, FALSE);
+  gchar* text = g_variant_print(reply, FALSE);
   printf("%s %s\n", label, text);
   g_free(text);
   g_variant_unref(reply);
@@ -39,16 +39,16 @@ static void print_call(GDBusConnection *bus, const char *label, const char *serv
 
 /* Reads what the icon shows, a little after it registered (it sets its properties then). */
 static gboolean describe(gpointer data) {
-  gchar **where = data; /* service, path */
-  GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
+  gchar** where = data; /* service, path */
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
   print_call(bus, "item", where[0], where[1], "org.freedesktop.DBus.Properties", "GetAll",
              g_variant_new("(s)", "org.kde.StatusNotifierItem"));
-  GVariant *menu = g_dbus_connection_call_sync(
-      bus, where[0], where[1], "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"), NULL, G_DBUS_CALL_FLAGS_NONE,
-      5000, NULL, NULL);
+  GVariant* menu =
+      g_dbus_connection_call_sync(bus, where[0], where[1], "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"), NULL,
+                                  G_DBUS_CALL_FLAGS_NONE, 5000, NULL, NULL);
   if (menu) {
-    GVariant *inner = NULL;
+    GVariant* inner = NULL;
     g_variant_get(menu, "(v)", &inner);
     print_call(bus, "menu", where[0], g_variant_get_string(inner, NULL), "com.canonical.dbusmenu",
                "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(NULL, 0)));
@@ -61,16 +61,16 @@ static gboolean describe(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-static void on_call(GDBusConnection *bus, const char *sender, const char *path,
-                    const char *interface, const char *method, GVariant *args,
-                    GDBusMethodInvocation *invocation, gpointer unused) {
+static void on_call(GDBusConnection* bus, const char* sender, const char* path,
+                    const char* interface, const char* method, GVariant* args,
+                    GDBusMethodInvocation* invocation, gpointer unused) {
   (void)bus, (void)path, (void)interface, (void)unused;
-  const char *given = NULL;
+  const char* given = NULL;
   g_variant_get(args, "(&s)", &given);
   if (strcmp(method, "RegisterStatusNotifierItem") == 0) {
     /* The item names either its bus name or its object path (then the bus name is the sender). */
     const int is_path = given[0] == '/';
-    gchar **where = g_new0(gchar *, 3);
+    gchar** where = g_new0(gchar*, 3);
     where[0] = g_strdup(is_path ? sender : given);
     where[1] = g_strdup(is_path ? given : "/StatusNotifierItem");
     printf("registered %s %s\n", where[0], where[1]);
@@ -80,8 +80,8 @@ static void on_call(GDBusConnection *bus, const char *sender, const char *path,
   g_dbus_method_invocation_return_value(invocation, NULL);
 }
 
-static GVariant *on_property(GDBusConnection *bus, const char *sender, const char *path,
-                             const char *interface, const char *name, GError **error,
+static GVariant* on_property(GDBusConnection* bus, const char* sender, const char* path,
+                             const char* interface, const char* name, GError** error,
                              gpointer unused) {
   (void)bus, (void)sender, (void)path, (void)interface, (void)error, (void)unused;
   if (strcmp(name, "IsStatusNotifierHostRegistered") == 0) return g_variant_new_boolean(TRUE);
@@ -89,21 +89,21 @@ static GVariant *on_property(GDBusConnection *bus, const char *sender, const cha
   return g_variant_new_strv(NULL, 0);
 }
 
-static void on_bus(GDBusConnection *bus, const char *name, gpointer info) {
+static void on_bus(GDBusConnection* bus, const char* name, gpointer info) {
   (void)name;
   static const GDBusInterfaceVTable vtable = {on_call, on_property, NULL, {0}};
   g_dbus_connection_register_object(bus, "/StatusNotifierWatcher",
-                                    ((GDBusNodeInfo *)info)->interfaces[0], &vtable, NULL, NULL,
+                                    ((GDBusNodeInfo*)info)->interfaces[0], &vtable, NULL, NULL,
                                     NULL);
 }
 
-static void on_name(GDBusConnection *bus, const char *name, gpointer unused) {
+static void on_name(GDBusConnection* bus, const char* name, gpointer unused) {
   (void)bus, (void)name, (void)unused;
   printf("ready\n");
   fflush(stdout);
 }
 
-static void on_lost(GDBusConnection *bus, const char *name, gpointer loop) {
+static void on_lost(GDBusConnection* bus, const char* name, gpointer loop) {
   (void)bus, (void)name;
   printf("lost the name\n");
   fflush(stdout);
@@ -111,8 +111,8 @@ static void on_lost(GDBusConnection *bus, const char *name, gpointer loop) {
 }
 
 int main(void) {
-  GDBusNodeInfo *info = g_dbus_node_info_new_for_xml(WATCHER_XML, NULL);
-  GMainLoop *loop = g_main_loop_new(NULL, FALSE);
+  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(WATCHER_XML, NULL);
+  GMainLoop* loop = g_main_loop_new(NULL, FALSE);
   g_bus_own_name(G_BUS_TYPE_SESSION, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
                  on_bus, on_name, on_lost, info, NULL);
   g_main_loop_run(loop);
