@@ -6,7 +6,7 @@ ASAN_BUILD := build/asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build build-asan test test-native test-asan run bench format clean
+.PHONY: all deps build build-asan test test-native test-asan run bench fuzz format clean
 
 all: build
 
@@ -42,6 +42,17 @@ bench: build
 	@taskset -c 0,1 $(BUILD)/lumoq-bench
 	@python3 bench/e2e/drop_to_result.py --build $(BUILD)
 	@taskset -c 0,1 $(BUILD)/lumoq-bridge-bench
+
+# The fuzz targets (tests/fuzz) built with clang and libFuzzer, each run for FUZZ_SECONDS.
+FUZZ_BUILD   := build/fuzz
+FUZZ_SECONDS ?= 120
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DLUMOQ_SANITIZE=ON \
+	  -DLUMOQ_FUZZ=ON -DLUMOQ_WASM=OFF -DLUMOQ_BENCH=OFF \
+	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lumoq_fuzzers
+	@tests/fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 format:
 	@find sdk src wasm tools tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
