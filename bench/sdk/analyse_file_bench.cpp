@@ -10,15 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
+#include "bench_audio.hpp"
 #include "lumoq/analysis.hpp"
 #include "lumoq/audio.hpp"
 #include "lumoq/audio_hash.hpp"
@@ -26,62 +24,19 @@
 
 namespace {
 
-void put(std::ofstream& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// Four minutes of changing tones with a little noise, 16-bit stereo.
-void write_wav(const std::string& path, std::uint32_t rate) {
-  const std::uint32_t frames = rate * 240;
-  std::ofstream out(path, std::ios::binary);
-  out.write("RIFF", 4);
-  put(out, 36 + frames * 4, 4);
-  out.write("WAVEfmt ", 8);
-  put(out, 16, 4);
-  put(out, 1, 2);
-  put(out, 2, 2);
-  put(out, rate, 4);
-  put(out, rate * 4, 4);
-  put(out, 4, 2);
-  put(out, 16, 2);
-  out.write("data", 4);
-  put(out, frames * 4, 4);
-  std::uint32_t state = 12345;
-  std::vector<char> bytes(static_cast<std::size_t>(frames) * 4);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double f = 220.0 * std::pow(2.0, static_cast<double>((i / (rate / 4)) % 12) / 12.0);
-    for (int c = 0; c < 2; ++c) {
-      state = state * 1664525u + 1013904223u;
-      const double noise = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
-      const double v = 0.5 * std::sin(6.283185307179586 * f * t + c) + 0.01 * noise;
-      const auto s = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767)));
-      bytes[4 * i + 2 * c] = static_cast<char>(s & 0xFF);
-      bytes[4 * i + 2 * c + 1] = static_cast<char>(s >> 8);
-    }
-  }
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The two files, made once per run in a temporary directory that goes with the process.
 class BenchFiles {
  public:
   BenchFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumoq-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    for (const std::uint32_t rate : {44100U, 48000U}) write_wav(path(rate), rate);
-    std::fprintf(stderr, "bench files: %s/four-minutes-{44100,48000}.wav\n", dir_.c_str());
-  }
-  ~BenchFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    for (const std::uint32_t rate : {44100U, 48000U}) lumoq::bench::write_wav(path(rate), rate);
+    std::fprintf(stderr, "bench files: %s\n", path(0).c_str());
   }
   std::string path(std::uint32_t rate) const {
-    return dir_ + "/four-minutes-" + std::to_string(rate) + ".wav";
+    return dir_.path("four-minutes-" + std::to_string(rate) + ".wav");
   }
 
  private:
-  std::string dir_;
+  lumoq::bench::BenchDir dir_;
 };
 
 const BenchFiles& files() {
