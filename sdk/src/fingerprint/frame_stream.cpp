@@ -100,8 +100,8 @@ void FrameStream::compute_rows(std::span<const std::int16_t> samples, std::size_
   const std::size_t parts = std::min(workers_, frames / FRAMES_PER_WORKER + 1);
   while (buffers_.size() < parts) buffers_.emplace_back(FRAME_SIZE);
   auto body = [&](std::size_t part) {
-    const std::size_t begin = frames / parts * part + std::min(part, frames % parts);
-    const std::size_t end = frames / parts * (part + 1) + std::min(part + 1, frames % parts);
+    const std::size_t begin = part_begin(frames, parts, part);
+    const std::size_t end = part_begin(frames, parts, part + 1);
     std::vector<std::complex<double>>& frame = buffers_[part];
     fft_.ensure_room(parts);
     for (std::size_t k = begin; k < end; ++k) {

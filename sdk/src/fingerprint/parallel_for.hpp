@@ -18,6 +18,12 @@ std::size_t default_workers();
 // `workers` threads (the calling thread included); returns when every range is done.
 void run_ranges(std::size_t count, std::size_t workers, RangeTask task, void* context);
 
+// The first index of part `part` when [0, count) is split into `parts` contiguous parts whose
+// sizes differ by at most one, the larger first.
+inline std::size_t part_begin(std::size_t count, std::size_t parts, std::size_t part) {
+  return count / parts * part + (part < count % parts ? part : count % parts);
+}
+
 // Runs task(context, part) for every part in [0, parts), each part on one thread (the calling
 // thread included); returns when every part is done. A part that fails (an exception) is passed
 // on to the caller once all parts have ended.

@@ -39,9 +39,7 @@ struct Ranges {
   std::size_t count;
   std::size_t parts;
 
-  std::size_t begin(std::size_t part) const {
-    return count / parts * part + std::min(part, count % parts);
-  }
+  std::size_t begin(std::size_t part) const { return part_begin(count, parts, part); }
 };
 
 }  // namespace

@@ -66,8 +66,8 @@ std::span<const std::int16_t> ResampleStream::run(std::size_t end) {
     scratch_.emplace_back(static_cast<std::size_t>(2 * job_.filter.k));
   }
   auto body = [&](std::size_t part) {
-    const std::size_t begin = next_ + count / parts * part + std::min(part, count % parts);
-    const std::size_t stop = next_ + count / parts * (part + 1) + std::min(part + 1, count % parts);
+    const std::size_t begin = next_ + part_begin(count, parts, part);
+    const std::size_t stop = next_ + part_begin(count, parts, part + 1);
     resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
   };
   parallel_parts(parts, body);
