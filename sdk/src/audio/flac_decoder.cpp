@@ -9,6 +9,7 @@
 #include "lumoq/flac_decoder.hpp"
 
 #include <FLAC/stream_decoder.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <iterator>
@@ -66,12 +67,7 @@ struct FlacDecoder::State {
     if (!failure) failure = std::move(text);
   }
   // After every libFLAC call: its own allocations or a callback's may have failed.
-  void throw_if_out_of_memory() const {
-    if (out_of_memory || FLAC__stream_decoder_get_state(decoder.get()) ==
-                             FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR) {
-      throw std::bad_alloc();
-    }
-  }
+  void check_allocations();
   std::optional<std::string> frame_mismatch(const FLAC__FrameHeader& header) const;
   Status finish_stream();
   Result<std::size_t> next_frame();
@@ -149,6 +145,7 @@ void on_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
 }
 
 constexpr const char* STOPPED_TEXT = "the decoder stopped";
+constexpr std::size_t LIBFLAC_ROOM = std::size_t{64} << 20;
 
 }  // namespace
 
@@ -165,7 +162,7 @@ Result<FlacDecoder> FlacDecoder::open(const std::string& path) {
   if (started == FLAC__STREAM_DECODER_INIT_STATUS_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (started != FLAC__STREAM_DECODER_INIT_STATUS_OK) return fail("the decoder could not start");
   const bool read = FLAC__stream_decoder_process_until_end_of_metadata(decoder);
-  state->throw_if_out_of_memory();
+  state->check_allocations();
   if (state->failure) return fail(*state->failure);
   const bool at_end = FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
   if (!read && !at_end) return fail(STOPPED_TEXT);
@@ -189,6 +186,23 @@ std::uint64_t FlacDecoder::samples_hint() const {
   const FlacInfo& info = *state_->info;
   const std::uint64_t declared = info.total_samples * info.channels;
   return std::min(declared, state_->file_bytes);
+}
+
+// libFLAC reports a failed allocation both when memory runs out and when a damaged metadata block
+// makes it ask for an absurd amount (an APPLICATION block shorter than its 4-byte identifier asks
+// for nearly 4 GiB). What a sound stream needs stays far below LIBFLAC_ROOM (a frame of 65535
+// samples in 8 channels takes 4 MiB), so while that much can still be had, the stream is at fault.
+void FlacDecoder::State::check_allocations() {
+  if (out_of_memory) throw std::bad_alloc();
+  if (FLAC__stream_decoder_get_state(decoder.get()) !=
+      FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR) {
+    return;
+  }
+  void* const probe =
+      ::mmap(nullptr, LIBFLAC_ROOM, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED) throw std::bad_alloc();
+  ::munmap(probe, LIBFLAC_ROOM);
+  note("the stream asks for more memory than a FLAC stream can need");
 }
 
 std::optional<std::string> FlacDecoder::State::frame_mismatch(
@@ -229,7 +243,7 @@ Result<std::size_t> FlacDecoder::State::next_frame() {
   frame_position = 0;
   FLAC__StreamDecoder* const d = decoder.get();
   const bool decoded_one = FLAC__stream_decoder_process_single(d);
-  throw_if_out_of_memory();
+  check_allocations();
   if (failure) return fail(*failure);
   if (!decoded_one) {
     failure = STOPPED_TEXT;

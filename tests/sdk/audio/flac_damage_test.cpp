@@ -61,6 +61,21 @@ TEST(FlacDamage, StreamsThatContradictTheirHeaderFail) {
   }
 }
 
+// libFLAC answers an APPLICATION block too short for its identifier by asking for nearly 4 GiB;
+// a file of 60 bytes is not out of memory but unreadable.
+TEST(FlacDamage, AnAbsurdMetadataBlockIsNoFlacFileWeCanRead) {
+  const TempDir dir;
+  Bytes flac = testing::constant_flac(44100, 1, 4000, {{0, 4000, 1}});
+  flac[4] &= 0x7F;                            // STREAMINFO is no longer the last block
+  const Bytes application = {0x82, 0, 0, 0};  // the last block: APPLICATION, 0 bytes long
+  flac.insert(flac.begin() + 42, application.begin(), application.end());
+  const auto report = analyse_file(dir.write("app.flac", flac));
+  ASSERT_FALSE(report.ok());
+  EXPECT_EQ(report.error(),
+            "not a FLAC file we can read: the stream asks for more memory than a FLAC stream can "
+            "need");
+}
+
 TEST(FlacDamage, WhatTheHeaderLeavesOpenIsAccepted) {
   const TempDir dir;
   const std::vector<ConstantFrame> twice = {{0, 4000, 700}, {0, 4000, 700}};
