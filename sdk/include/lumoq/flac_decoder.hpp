@@ -22,10 +22,14 @@ struct FlacInfo {
   std::uint64_t total_samples = 0;  // per channel; 0 when the encoder did not know it
 };
 
+// Whether the decoded audio is held to STREAMINFO's MD5 signature. A caller that decodes the same
+// file a second time beside a pass that checks it may skip the check there.
+enum class Md5Check : bool { skip, verify };
+
 class FlacDecoder {
  public:
   // Failure: a description of our own (a system I/O error text when the file cannot be opened).
-  static Result<FlacDecoder> open(const std::string& path);
+  static Result<FlacDecoder> open(const std::string& path, Md5Check md5 = Md5Check::verify);
 
   FlacDecoder(FlacDecoder&&) noexcept;
   FlacDecoder& operator=(FlacDecoder&&) noexcept;

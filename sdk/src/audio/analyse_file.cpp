@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio_fingerprint.hpp"
+#include "audio/audio_hash_pass.hpp"
 #include "lumoq/analysis.hpp"
 #include "lumoq/audio.hpp"
 #include "lumoq/audio_hash.hpp"
@@ -62,7 +63,8 @@ Result<FileReport> analyse_file(const std::string& path) {
   }
   prepare_digests();
   auto file_hash = beside([&path] { return file_sha256(path); });
-  auto audio_hash = beside([&path] { return audio_content_hash(path); });
+  // The decoding checks a FLAC file's MD5 signature, and its failure comes first.
+  auto audio_hash = beside([&path] { return audio_content_hash(path, Md5Check::skip); });
   auto audio = fingerprint_audio(path, *format);
   auto file_digest = file_hash.get();
   auto audio_digest = audio_hash.get();

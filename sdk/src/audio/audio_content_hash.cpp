@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "audio/audio_hash_pass.hpp"
 #include "audio/audio_stream.hpp"
 #include "lumoq/audio_hash.hpp"
 
@@ -40,9 +41,13 @@ Status hash_floats(AudioStream& stream, AudioHasher& hasher) {
 }  // namespace
 
 Result<std::optional<std::string>> audio_content_hash(const std::string& path) {
+  return audio_content_hash(path, Md5Check::verify);
+}
+
+Result<std::optional<std::string>> audio_content_hash(const std::string& path, Md5Check md5) {
   const auto format = decoder_for_name(file_name_of(path));
   if (!format) return std::optional<std::string>();
-  auto stream = AudioStream::open(path, *format);
+  auto stream = AudioStream::open(path, *format, md5);
   if (!stream) return stream.failure();
   AudioHasher hasher(stream->info().sample_rate, stream->info().channels);
   const Status fed = stream->info().format == SampleFormat::floating

@@ -4,7 +4,7 @@
 
 namespace lumoq {
 
-Result<AudioStream> AudioStream::open(const std::string& path, AudioFormat format) {
+Result<AudioStream> AudioStream::open(const std::string& path, AudioFormat format, Md5Check md5) {
   if (format == AudioFormat::wav) {
     auto wav = WavReader::open(path);
     if (!wav) return fail("not a WAV file we can read: " + wav.error());
@@ -12,7 +12,7 @@ Result<AudioStream> AudioStream::open(const std::string& path, AudioFormat forma
     const StreamInfo info{h.sample_rate, h.channels, h.bits_per_sample, h.format};
     return AudioStream(std::move(*wav), info);
   }
-  auto flac = FlacDecoder::open(path);
+  auto flac = FlacDecoder::open(path, md5);
   if (!flac) return fail("not a FLAC file we can read: " + flac.error());
   const FlacInfo& f = flac->info();
   const StreamInfo info{f.sample_rate, f.channels, f.bits_per_sample, SampleFormat::integer};

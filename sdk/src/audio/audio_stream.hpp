@@ -24,8 +24,10 @@ struct StreamInfo {
 
 class AudioStream {
  public:
-  // Failure: "not a WAV file we can read: {}" or "not a FLAC file we can read: {}".
-  static Result<AudioStream> open(const std::string& path, AudioFormat format);
+  // Failure: "not a WAV file we can read: {}" or "not a FLAC file we can read: {}". `md5`
+  // applies to FLAC files.
+  static Result<AudioStream> open(const std::string& path, AudioFormat format,
+                                  Md5Check md5 = Md5Check::verify);
 
   const StreamInfo& info() const { return info_; }
   // A capacity for the samples to come, bounded by the file's length.

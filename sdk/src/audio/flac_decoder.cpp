@@ -149,7 +149,7 @@ constexpr std::size_t LIBFLAC_ROOM = std::size_t{64} << 20;
 
 }  // namespace
 
-Result<FlacDecoder> FlacDecoder::open(const std::string& path) {
+Result<FlacDecoder> FlacDecoder::open(const std::string& path, Md5Check md5) {
   auto file = ReadOnlyFile::open(path);
   if (!file) return file.failure();
   auto state = std::make_unique<State>(std::move(*file));
@@ -168,7 +168,9 @@ Result<FlacDecoder> FlacDecoder::open(const std::string& path) {
   if (!read && !at_end) return fail(STOPPED_TEXT);
   if (!state->info) return fail("no FLAC stream header");
   if (state->info->sample_rate == 0) return fail("the sample rate is 0");
-  if (state->declared_md5 != Md5Digest{}) state->md5.emplace(state->info->bits_per_sample);
+  if (md5 == Md5Check::verify && state->declared_md5 != Md5Digest{}) {
+    state->md5.emplace(state->info->bits_per_sample);
+  }
   const auto size = state->file.size();
   if (!size) return size.failure();
   state->file_bytes = *size;

@@ -18,13 +18,35 @@ FlacMd5::FlacMd5(unsigned bits_per_sample)
   }
 }
 
+namespace {
+
+// Each sample's low `Bytes` bytes, least significant first.
+template <std::size_t Bytes>
+void pack(std::span<const std::int32_t> samples, unsigned char* out) {
+  for (const std::int32_t sample : samples) {
+    const auto bits = static_cast<std::uint32_t>(sample);
+    for (std::size_t b = 0; b < Bytes; ++b) out[b] = static_cast<unsigned char>(bits >> (8 * b));
+    out += Bytes;
+  }
+}
+
+}  // namespace
+
 void FlacMd5::add(std::span<const std::int32_t> interleaved) {
   packed_.resize(interleaved.size() * bytes_per_sample_);
-  unsigned char* out = packed_.data();
-  for (const std::int32_t sample : interleaved) {
-    const auto bits = static_cast<std::uint32_t>(sample);
-    for (std::size_t b = 0; b < bytes_per_sample_; ++b)
-      *out++ = static_cast<unsigned char>(bits >> (8 * b));
+  switch (bytes_per_sample_) {
+    case 1:
+      pack<1>(interleaved, packed_.data());
+      break;
+    case 2:
+      pack<2>(interleaved, packed_.data());
+      break;
+    case 3:
+      pack<3>(interleaved, packed_.data());
+      break;
+    default:
+      pack<4>(interleaved, packed_.data());
+      break;
   }
   EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_.get()), packed_.data(), packed_.size());
 }
