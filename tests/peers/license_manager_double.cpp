@@ -78,6 +78,8 @@ std::string http_answer(int status) {
          "\r\n\r\n" + body;
 }
 
+constexpr std::chrono::seconds WRITE_LIMIT(5);
+
 // One connection: its socket, the bytes received and not yet used, and its record.
 struct Conversation {
   tcp::socket socket;
@@ -87,22 +89,33 @@ struct Conversation {
   asio::awaitable<bool> read_more() {
     std::array<char, 65536> chunk{};
     error_code error;
-    const std::size_t got = co_await socket.async_read_some(asio::buffer(chunk), with(error));
+    auto reading = socket.async_read_some(asio::buffer(chunk), with(error));
+    const std::size_t got = co_await std::move(reading);
     pending.append(chunk.data(), got);
     co_return !error;
   }
 
+  // A write that cannot finish in WRITE_LIMIT is given up: the client has stopped reading or
+  // has gone. (A write into a connection that the client reset can otherwise wait for ever
+  // when the send buffer was already full of an earlier answer the client never read.)
   asio::awaitable<void> write(std::string bytes) {
     error_code ignored;  // a client that has gone already is part of several scripts
+    asio::steady_timer limit(socket.get_executor(), WRITE_LIMIT);
+    limit.async_wait([this](const error_code& expired) {
+      error_code unused;
+      if (!expired) socket.cancel(unused);
+    });
     auto writing = asio::async_write(socket, asio::buffer(bytes), with(ignored));
     co_await std::move(writing);
+    limit.cancel();
   }
 
   asio::awaitable<void> pause(std::chrono::milliseconds delay) {
     if (delay.count() == 0) co_return;
     asio::steady_timer timer(socket.get_executor(), delay);
     error_code ignored;
-    co_await timer.async_wait(with(ignored));
+    auto waiting = timer.async_wait(with(ignored));
+    co_await std::move(waiting);
   }
 
   // Everything until the client closes goes into `into`. A client that sends a Close frame
@@ -226,7 +239,8 @@ struct LicenseManagerDouble::Server {
 
   asio::awaitable<void> serve(tcp::socket socket) {
     Conversation conversation{std::move(socket), {}, {}};
-    co_await conversation.follow(script);
+    asio::awaitable<void> following = conversation.follow(script);
+    co_await std::move(following);
     const std::lock_guard<std::mutex> lock(mutex);
     ended.push_back(std::move(conversation.record));
     changed.notify_all();
@@ -235,7 +249,8 @@ struct LicenseManagerDouble::Server {
   asio::awaitable<void> accept_all() {
     for (;;) {
       error_code error;
-      tcp::socket socket = co_await acceptor.async_accept(with(error));
+      auto accepting = acceptor.async_accept(with(error));
+      tcp::socket socket = co_await std::move(accepting);
       if (error) co_return;
       ++accepted;
       asio::awaitable<void> session = serve(std::move(socket));
