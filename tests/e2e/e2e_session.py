@@ -103,13 +103,8 @@ class Session:
         return self
 
     def _start(self):
-        for tool in TOOLS:
-            if shutil.which(tool) is None:
-                raise RuntimeError(f"{tool} is missing (scripts/install-deps installs it)")
         self._take_lock()
-        self._display = xdnd.start_xvfb()
-        os.environ.update(DISPLAY=self._display[1], GDK_BACKEND="x11", NO_AT_BRIDGE="1")
-        os.environ.pop("WAYLAND_DISPLAY", None)
+        self._display = xdnd.use_private_display(TOOLS)
         self.peers = Peers(os.environ["LUMOQ_E2E_PEERS"])
         self.app = subprocess.Popen(self._app_prefix + [os.environ["LUMOQ_E2E_APP"]],
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -155,8 +150,8 @@ class Session:
         if self.peers is not None:
             self.peers.stop()
         if self._display is not None:
-            self._display[0].terminate()
-            self._display[0].wait(timeout=10)
+            self._display.terminate()
+            self._display.wait(timeout=10)
         if self._lock is not None:
             self._lock.close()  # releases the lock
         return False

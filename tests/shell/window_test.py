@@ -26,17 +26,12 @@ display = None
 
 def setUpModule():
     global display
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "convert", "import"):
-        if shutil.which(tool) is None:
-            raise RuntimeError(f"{tool} is missing (scripts/install-deps installs it)")
-    display = xdnd.start_xvfb()
-    os.environ.update(DISPLAY=display[1], GDK_BACKEND="x11", NO_AT_BRIDGE="1")
-    os.environ.pop("WAYLAND_DISPLAY", None)
+    display = xdnd.use_private_display(("Xvfb", "xdotool", "xwininfo", "xprop", "convert", "import"))
 
 
 def tearDownModule():
-    display[0].terminate()
-    display[0].wait(timeout=10)
+    display.terminate()
+    display.wait(timeout=10)
 
 
 def run(*args, **kwargs):

@@ -24,15 +24,13 @@ ANY = object()  # any resolved value
 
 def setUpModule():
     global display, bus, watcher, folder
-    display = xdnd.start_xvfb()
+    display = xdnd.use_private_display()
     folder = tempfile.TemporaryDirectory()
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
                            stdout=subprocess.PIPE, text=True)
     address = bus.stdout.readline().strip()
-    os.environ.update(DISPLAY=display[1], GDK_BACKEND="x11", NO_AT_BRIDGE="1",
-                      DBUS_SESSION_BUS_ADDRESS=address,
+    os.environ.update(DBUS_SESSION_BUS_ADDRESS=address,
                       XDG_CONFIG_HOME=os.path.join(folder.name, "config"))
-    os.environ.pop("WAYLAND_DISPLAY", None)
     watcher = subprocess.Popen([os.environ["LUMOQ_STATUS_WATCHER"]], stdout=subprocess.PIPE)
     watcher.lines = xdnd.Lines(watcher.stdout)
     if watcher.lines.next(10) != "ready":
@@ -40,7 +38,7 @@ def setUpModule():
 
 
 def tearDownModule():
-    for process in (watcher, bus, display[0]):
+    for process in (watcher, bus, display):
         process.terminate()
         process.wait(timeout=10)
     watcher.stdout.close()

@@ -84,6 +84,19 @@ def start_xvfb():
     return process, ":" + number.strip()
 
 
+def use_private_display(tools=("Xvfb", "xdotool")):
+    """Starts a private Xvfb and points this process and its children at it (X11 only);
+    returns the Xvfb process. The tools are checked first."""
+    import shutil
+    for tool in tools:
+        if shutil.which(tool) is None:
+            raise RuntimeError(f"{tool} is missing (scripts/install-deps installs it)")
+    process, name = start_xvfb()
+    os.environ.update(DISPLAY=name, GDK_BACKEND="x11", NO_AT_BRIDGE="1")
+    os.environ.pop("WAYLAND_DISPLAY", None)
+    return process
+
+
 def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], check=True, timeout=10,
                    stdout=subprocess.DEVNULL)
