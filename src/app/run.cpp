@@ -40,7 +40,14 @@ void run(CommandContext command_context) {
   auto runtime = std::make_shared<CommandRuntime>();
   auto commands = std::make_shared<const CommandContext>(std::move(command_context));
   builder->set_command_handler([runtime, commands](Call call) {
-    return handle_invoke(std::move(call), runtime->get(), commands);
+    Runtime* tasks = nullptr;
+    try {
+      tasks = &runtime->get();
+    } catch (const std::exception& error) {  // its threads could not start; the next call retries
+      call.reply.send(ErrorReply{std::string("the commands cannot run: ") + error.what()});
+      return true;
+    }
+    return handle_invoke(std::move(call), *tasks, commands);
   });
 
   Result<shell::AppContext> context = build_context_on_thread(shell::embedded_asset_source());

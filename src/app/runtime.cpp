@@ -19,17 +19,28 @@ Runtime::Runtime() : Runtime(RuntimeSizes{}) {}
 Runtime::Runtime(RuntimeSizes sizes)
     : keep_running_(io_.get_executor()), blocking_(std::max<std::size_t>(sizes.blocking, 1)) {
   const std::size_t count = worker_count(sizes.workers);
-  workers_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    workers_.emplace_back([this] { io_.run(); });
+  try {
+    workers_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      workers_.emplace_back([this] { io_.run(); });
+    }
+  } catch (...) {
+    // A thread that cannot be started (no memory, no more threads): the ones that did start
+    // are stopped and joined, so that the failure reaches the caller as an exception.
+    stop_and_join();
+    throw;
   }
 }
 
-Runtime::~Runtime() {
+Runtime::~Runtime() { stop_and_join(); }
+
+void Runtime::stop_and_join() noexcept {
   blocking_.stop();
   keep_running_.reset();
   io_.stop();
-  for (std::thread& worker : workers_) worker.join();
+  for (std::thread& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
   blocking_.join();
 }
 

@@ -6,7 +6,8 @@
 //
 // The owner (the shell, or a test) keeps the Runtime alive for as long as calls may arrive.
 // Destroying it stops both pools and joins their threads; tasks still pending are dropped
-// without a reply.
+// without a reply. Making one throws (std::system_error, std::bad_alloc) when its threads
+// cannot be started.
 
 // clang-format off
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
@@ -45,6 +46,8 @@ class Runtime {
   std::uint64_t next_task_id() noexcept { return ++task_ids_; }
 
  private:
+  void stop_and_join() noexcept;
+
   boost::asio::io_context io_;
   boost::asio::executor_work_guard<Executor> keep_running_;
   std::vector<std::thread> workers_;
