@@ -17,13 +17,9 @@ std::size_t worker_count(std::size_t asked) {
 Runtime::Runtime() : Runtime(RuntimeSizes{}) {}
 
 Runtime::Runtime(RuntimeSizes sizes)
-    : keep_running_(io_.get_executor()), blocking_(std::max<std::size_t>(sizes.blocking, 1)) {
-  const std::size_t count = worker_count(sizes.workers);
+    : keep_running_(io_.get_executor()), keep_blocking_(blocking_.get_executor()) {
   try {
-    workers_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      workers_.emplace_back([this] { io_.run(); });
-    }
+    start_threads(worker_count(sizes.workers), std::max<std::size_t>(sizes.blocking, 1));
   } catch (...) {
     // A thread that cannot be started (no memory, no more threads): the ones that did start
     // are stopped and joined, so that the failure reaches the caller as an exception.
@@ -34,14 +30,20 @@ Runtime::Runtime(RuntimeSizes sizes)
 
 Runtime::~Runtime() { stop_and_join(); }
 
+void Runtime::start_threads(std::size_t workers, std::size_t blocking) {
+  threads_.reserve(workers + blocking);
+  for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { io_.run(); });
+  for (std::size_t i = 0; i < blocking; ++i) threads_.emplace_back([this] { blocking_.run(); });
+}
+
 void Runtime::stop_and_join() noexcept {
+  keep_blocking_.reset();
   blocking_.stop();
   keep_running_.reset();
   io_.stop();
-  for (std::thread& worker : workers_) {
-    if (worker.joinable()) worker.join();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
   }
-  blocking_.join();
 }
 
 }  // namespace lumoq

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -41,18 +40,22 @@ class Runtime {
   // Where command tasks run (co_spawn onto it).
   Executor executor() noexcept { return io_.get_executor(); }
   // Where blocking functions run; use run_blocking() rather than posting here directly.
-  boost::asio::thread_pool& blocking_pool() noexcept { return blocking_; }
+  boost::asio::io_context& blocking_pool() noexcept { return blocking_; }
   // A positive number, unique within this run time, for naming a task in failure texts.
   std::uint64_t next_task_id() noexcept { return ++task_ids_; }
 
  private:
+  void start_threads(std::size_t workers, std::size_t blocking);
   void stop_and_join() noexcept;
 
   boost::asio::io_context io_;
   boost::asio::executor_work_guard<Executor> keep_running_;
-  std::vector<std::thread> workers_;
-  // Declared after io_ so that it goes first: its queued functions hold work on io_.
-  boost::asio::thread_pool blocking_;
+  // Declared after io_ so that it goes first: its queued functions hold work on io_. An
+  // io_context run by threads of our own rather than an asio::thread_pool: a thread_pool that
+  // cannot start all its threads waits forever, unwinding, for the ones it did start.
+  boost::asio::io_context blocking_;
+  boost::asio::executor_work_guard<Executor> keep_blocking_;
+  std::vector<std::thread> threads_;  // the workers, then the blocking threads
   std::atomic<std::uint64_t> task_ids_{0};
 };
 
