@@ -1,6 +1,7 @@
 #include "app/app_context.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "app/context_thread.hpp"
 
@@ -47,6 +48,33 @@ TEST(AppContext, BuiltOnItsOwnThreadItIsTheSame) {
   ASSERT_TRUE(context) << context.error();
   EXPECT_EQ(context->config.windows.at(0).label, "main");
   EXPECT_EQ(context->assets.assets.size(), shell::embedded_asset_source().assets.size());
+}
+
+TEST(AppContext, TheStartUpThreadHasAnEightMebibyteStackAndEndsFirst) {
+  std::size_t stack = 0;
+  bool elsewhere = false;
+  const pthread_t caller = pthread_self();
+  const Status ran = run_on_own_stack(CONTEXT_STACK_SIZE, [&] {
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+    elsewhere = !pthread_equal(caller, pthread_self());
+  });
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(CONTEXT_STACK_SIZE, 8u * 1024 * 1024);
+  EXPECT_EQ(stack, CONTEXT_STACK_SIZE);  // read after the join: the thread has ended
+  EXPECT_TRUE(elsewhere);
+}
+
+TEST(AppContext, AThreadThatCannotBeMadeIsTheQuotedFailure) {
+  // A stack below the system's minimum cannot be had.
+  const Status ran = run_on_own_stack(8u << 20, [] {});
+  ASSERT_TRUE(ran);
+  const Status refused = run_on_own_stack(1, [] {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().rfind("unable to create thread with 0MiB stack: ", 0), 0u)
+      << refused.error();
 }
 
 }  // namespace
