@@ -16,6 +16,7 @@
 #include "shell/app_context.hpp"
 #include "shell/builtins/builtin_args.hpp"
 #include "shell/builtins/event_listeners.hpp"
+#include "shell/builtins/image_resource.hpp"
 #include "shell/builtins/resource_table.hpp"
 #include "shell/gobject_ref.hpp"
 
@@ -44,6 +45,16 @@ struct BuiltinEnv {
 // A command's body: runs on the main thread and answers at once.
 using BuiltinFn = Result<Reply> (*)(BuiltinEnv&, const BuiltinArgs&);
 using Implementations = std::map<std::string, BuiltinFn, std::less<>>;
+
+// The image that the optional resource argument `key` names; null when it is absent or null.
+inline Result<std::shared_ptr<ImageResource>> optional_image(BuiltinEnv& env,
+                                                             const BuiltinArgs& args,
+                                                             std::string_view key) {
+  Result<std::optional<ResourceId>> id = args.optional_rid(key);
+  if (!id) return id.failure();
+  if (!*id) return std::shared_ptr<ImageResource>();
+  return env.state.resources.get<ImageResource>(**id);
+}
 
 // A JSON result as a reply.
 inline Result<Reply> json_result(const nlohmann::json& value) {

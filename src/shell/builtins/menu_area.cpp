@@ -241,15 +241,9 @@ Result<Reply> set_icon(BuiltinEnv& env, const BuiltinArgs& args) {
   Result<EntryRef> entry = entry_arg(env, args);
   if (!entry) return entry.failure();
   if ((*entry)->type != MenuKind::Icon) return fail("only an icon item has an icon");
-  Result<std::optional<ResourceId>> icon = args.optional_rid("icon");
-  if (!icon) return icon.failure();
-  std::shared_ptr<ImageResource> image;
-  if (*icon) {
-    Result<std::shared_ptr<ImageResource>> found = env.state.resources.get<ImageResource>(**icon);
-    if (!found) return found.failure();
-    image = std::move(*found);
-  }
-  (*entry)->icon = std::move(image);
+  Result<std::shared_ptr<ImageResource>> image = optional_image(env, args, "icon");
+  if (!image) return image.failure();
+  (*entry)->icon = std::move(*image);
   refresh_menus(env.builtins);
   return json_result(nullptr);
 }

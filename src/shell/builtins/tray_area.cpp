@@ -29,15 +29,9 @@ std::optional<ResourceId> tray_by_id(const ResourceTable& table, std::string_vie
 }
 
 Status apply_icon(BuiltinEnv& env, const BuiltinArgs& args, TrayIcon& tray) {
-  Result<std::optional<ResourceId>> icon = args.optional_rid("icon");
-  if (!icon) return icon.failure();
-  std::shared_ptr<ImageResource> image;
-  if (*icon) {
-    Result<std::shared_ptr<ImageResource>> found = env.state.resources.get<ImageResource>(**icon);
-    if (!found) return found.failure();
-    image = std::move(*found);
-  }
-  return tray.set_icon(image);
+  Result<std::shared_ptr<ImageResource>> image = optional_image(env, args, "icon");
+  if (!image) return image.failure();
+  return tray.set_icon(*image);
 }
 
 Status apply_menu(BuiltinEnv& env, const BuiltinArgs& args, TrayIcon& tray) {
