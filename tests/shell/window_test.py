@@ -80,7 +80,12 @@ class Program:
                 break
             if accept(value):
                 return value
-        raise AssertionError(f"nothing wanted came; seen: {self.seen[-5:]}")
+        status = self.process.poll()
+        errors = ""
+        if status is not None:
+            errors = self.process.stderr.read().decode("utf-8", "replace")[-2000:]
+        raise AssertionError(f"nothing wanted came; seen: {self.seen[-5:]}; "
+                             f"exit status: {status}; stderr: {errors}")
 
     def send(self, event, payload):
         self.process.stdin.write((json.dumps({"event": event, "payload": payload}) + "\n").encode())
