@@ -2,82 +2,31 @@
 // address-space limits: running out of memory, in the run time's threads or in the analysis,
 // ends with the call's one reply and a normal exit, never with an abort or a hang.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/limited_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lumoq {
 namespace {
 
+using testing::ChildRun;
+using testing::run_child;
 using testing::TempDir;
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 constexpr auto kChildDeadline = std::chrono::seconds(20);
 
-struct ChildRun {
-  int status = -1;  // the exit status, or 128 + the signal that ended the child
-  std::string out;
-  std::string err;
-};
-
-std::string text_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Waits for the child until the deadline; a child still running then is killed (status 128 + 9).
-int wait_for(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
-  int raw = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &raw, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) return -1;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &raw, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-}
-
-// lumoq-inspect-call on `input` with its address space limited to `limit` bytes (what
-// `prlimit --as` sets).
+// lumoq-inspect-call on `input` with its address space limited to `limit` bytes.
 ChildRun inspect_call(const TempDir& dir, const std::string& input, std::uint64_t limit) {
-  const std::string out = dir.path("out"), err = dir.path("err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    const rlimit as{limit, limit};
-    ::setrlimit(RLIMIT_AS, &as);
-    ::execl(LUMOQ_INSPECT_CALL_PATH, LUMOQ_INSPECT_CALL_PATH, input.c_str(), nullptr);
-    ::_exit(126);
-  }
-  ChildRun run;
-  if (pid < 0) return run;
-  run.status = wait_for(pid);
-  run.out = text_of(out);
-  run.err = text_of(err);
-  return run;
+  return run_child(dir, LUMOQ_INSPECT_CALL_PATH, input, limit, kChildDeadline);
 }
 
 // A WAV header and an hour of 44.1 kHz stereo silence that the file system keeps as a hole.

@@ -3,16 +3,13 @@
 // sanitizers memory figures mean nothing and address-space limits cannot be set, so these run in
 // the plain build only.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
 #include "audio_fixtures.hpp"
+#include "support/limited_child.hpp"
 
 #if defined(LUMOQ_INSPECT_PATH) && !defined(__SANITIZE_ADDRESS__)
 
@@ -21,43 +18,11 @@ namespace {
 
 using testing::TempDir;
 
-struct ToolRun {
-  int status = -1;  // the exit status, or 128 + the signal that ended the process
-  long peak_kib = 0;
-  std::string out;
-  std::string err;
-};
-
-std::string text_of(const std::string& path) {
-  const auto bytes = testing::read_bytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+using ToolRun = testing::ChildRun;
 
 // lumoq-inspect on `input`, under an address-space limit when `limit` is not 0.
 ToolRun inspect(const TempDir& dir, const std::string& input, std::uint64_t limit = 0) {
-  const std::string out = dir.path("out"), err = dir.path("err");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    if (limit != 0) {
-      const rlimit as{limit, limit};
-      ::setrlimit(RLIMIT_AS, &as);
-    }
-    ::execl(LUMOQ_INSPECT_PATH, LUMOQ_INSPECT_PATH, input.c_str(), nullptr);
-    ::_exit(126);
-  }
-  ToolRun run;
-  int raw = 0;
-  rusage usage{};
-  if (pid < 0 || ::wait4(pid, &raw, 0, &usage) != pid) return run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  run.peak_kib = usage.ru_maxrss;
-  run.out = text_of(out);
-  run.err = text_of(err);
-  return run;
+  return testing::run_child(dir, LUMOQ_INSPECT_PATH, input, limit);
 }
 
 constexpr long kPeakLimitKib = 100 * 1024;
