@@ -10,25 +10,10 @@
 #include "fuzz_target.hpp"
 #include "lumoq/flac_decoder.hpp"
 #include "memory_file.hpp"
+#include "read_all.hpp"
 
-namespace {
-
+using lumoq::fuzz::read_all;
 using lumoq::fuzz::require;
-
-lumoq::Result<std::uint64_t> read_all(lumoq::FlacDecoder& decoder) {
-  std::vector<std::int32_t> block(4099);
-  std::uint64_t total = 0;
-  for (std::size_t round = 0;; ++round) {
-    const std::size_t want = 1 + (round * 977) % block.size();
-    const auto got = decoder.read(std::span<std::int32_t>(block.data(), want));
-    if (!got) return got.failure();
-    require(*got <= want);
-    if (*got == 0) return total;
-    total += *got;
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const lumoq::fuzz::MemoryFile file(data, size);
@@ -40,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const lumoq::FlacInfo info = decoder->info();
   require(info.sample_rate != 0 && info.channels >= 1);
-  const auto total = read_all(*decoder);
+  const auto total = read_all<std::int32_t>(*decoder);
   const auto analysed = lumoq::fingerprint_audio(file.path(), lumoq::AudioFormat::flac);
   require(total.ok() == analysed.ok());
   if (!total) return 0;

@@ -11,26 +11,10 @@
 #include "fuzz_target.hpp"
 #include "lumoq/wav_reader.hpp"
 #include "memory_file.hpp"
+#include "read_all.hpp"
 
-namespace {
-
+using lumoq::fuzz::read_all;
 using lumoq::fuzz::require;
-
-template <class Sample>
-lumoq::Result<std::size_t> read_all(lumoq::WavReader& reader) {
-  std::vector<Sample> block(4099);
-  std::size_t total = 0;
-  for (std::size_t round = 0;; ++round) {
-    const std::size_t want = 1 + (round * 977) % block.size();
-    const auto got = reader.read(std::span<Sample>(block.data(), want));
-    if (!got) return got.failure();
-    require(*got <= want);
-    if (*got == 0) return total;
-    total += *got;
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const lumoq::fuzz::MemoryFile file(data, size);
