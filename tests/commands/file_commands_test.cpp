@@ -12,6 +12,7 @@
 #include "commands/call_recorder.hpp"
 #include "commands/dispatch.hpp"
 #include "lumoq/analysis.hpp"
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lumoq {
@@ -87,6 +88,20 @@ TEST_F(FileCommands, ReadAudioNamesTheSystemError) {
   EXPECT_EQ(testing::error_text(read_audio(dir_.path("missing.wav"))),
             "No such file or directory (os error 2)");
   EXPECT_EQ(testing::error_text(read_audio(dir_.root().string())), "Is a directory (os error 21)");
+}
+
+// A named pipe with no writer would hold a blocking thread for good, /dev/zero would be read to
+// the limit: both commands refuse them, and a socket, before reading anything.
+TEST_F(FileCommands, BothCommandsRefuseWhatIsNotAFileAtOnce) {
+  const testing::SpecialFiles special(dir_, ".wav");
+  for (const testing::SpecialFile& file : special.all()) {
+    const std::optional<Reply> read = read_audio(file.path);
+    if (!read) special.release_pipe();  // fail, and let the stuck blocking thread end
+    EXPECT_EQ(testing::error_text(read), testing::not_a_file_text(file));
+    const std::optional<Reply> inspected = call("inspect", json{{"path", file.path}});
+    if (!inspected) special.release_pipe();
+    EXPECT_EQ(testing::error_text(inspected), file.path + " is not a file");
+  }
 }
 
 TEST_F(FileCommands, ReadAudioFollowsASymbolicLink) {

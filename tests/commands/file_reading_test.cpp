@@ -1,13 +1,11 @@
 #include "commands/file_reading.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
+#include <chrono>
 #include <fstream>
-#include <thread>
 
+#include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lumoq {
@@ -50,20 +48,28 @@ TEST(ReadWholeFile, StopsAFileThatGrewBeyondTheLimit) {
   EXPECT_EQ(bytes.error(), "too long");
 }
 
-TEST(ReadWholeFile, HoldsAPipeToTheLimit) {
+// Both steps refuse at once what is not a regular file; the read does so too when the path was
+// swapped for one after its length was taken.
+TEST(FileSteps, RefuseWhatIsNotAFileWithoutReadingIt) {
   const testing::TempDir dir;
-  const std::string path = dir.path("pipe");
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  std::signal(SIGPIPE, SIG_IGN);  // the writer's end breaks when the reader stops
-  std::thread writer([path] {
-    std::ofstream pipe(path, std::ios::binary);
-    pipe << std::string(1 << 20, 'x');  // stops with a broken pipe once the reader gives up
-  });
-  // A pipe's metadata length is 0; what it yields is still bounded.
-  const Result<Bytes> bytes = read_whole_file(path, 0, 1000, "too long");
-  writer.join();
-  ASSERT_FALSE(bytes.ok());
-  EXPECT_EQ(bytes.error(), "too long");
+  const testing::SpecialFiles special(dir, "");
+  for (const testing::SpecialFile& file : special.all()) {
+    const Result<std::uint64_t> length = file_length(file.path);
+    ASSERT_FALSE(length.ok()) << file.path;
+    EXPECT_EQ(length.error(), testing::not_a_file_text(file));
+    const auto bytes = special.within(std::chrono::minutes(2), [&file] {
+      return read_whole_file(file.path, 0, 1000, "too long");
+    });
+    ASSERT_TRUE(bytes) << file.path << ": the read waited";
+    ASSERT_FALSE(bytes->ok()) << file.path;
+    EXPECT_EQ(bytes->error(), testing::not_a_file_text(file));
+  }
+  const std::string regular = dir.path("regular.bin");
+  write_file(regular, "bytes");
+  EXPECT_EQ(file_length(regular).value(), 5u);
+  const Result<Bytes> bytes = read_whole_file(regular, 5, 10, "too long");
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "bytes");
 }
 
 }  // namespace
