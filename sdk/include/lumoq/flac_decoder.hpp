@@ -3,7 +3,9 @@
 // frame, channels interleaved. A stream that libFLAC reports as damaged, that contradicts
 // STREAMINFO (a frame of another rate, channel count or width; fewer or more samples than a
 // non-zero count; audio whose MD5 differs from a non-zero signature) fails instead of ending
-// quietly. Running out of memory, libFLAC's included, throws std::bad_alloc.
+// quietly. An ID3v1 tag (the last 128 bytes of the file, from "TAG") right after the last frame
+// is not part of the stream; any other bytes after it are damage. Running out of memory,
+// libFLAC's included, throws std::bad_alloc.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,10 @@
 // Besides what libFLAC reports, a stream counts as damaged when a frame's sample rate, channels or
 // width differ from STREAMINFO's, when it holds more samples than a non-zero STREAMINFO count,
 // when it ends before that count, and when a non-zero STREAMINFO MD5 differs from the MD5 of the
-// decoded audio. libFLAC calls back through C code, so no exception may leave a callback: running
-// out of memory there is noted and thrown as std::bad_alloc once libFLAC has returned.
+// decoded audio. A file may end in an ID3v1 tag (128 bytes from "TAG"), which taggers append after
+// the last frame; it is not read as part of the stream. libFLAC calls back through C code, so no
+// exception may leave a callback: running out of memory there is noted and thrown as std::bad_alloc
+// once libFLAC has returned.
 
 #include "lumoq/flac_decoder.hpp"
 
@@ -12,6 +14,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -61,6 +64,8 @@ struct FlacDecoder::State {
   std::size_t frame_position = 0;
   std::uint64_t decoded = 0;  // samples per channel so far
   std::uint64_t file_bytes = 0;
+  std::optional<std::uint64_t> tag_offset;  // where a trailing ID3v1 tag may begin
+  std::uint64_t delivered = 0;              // bytes handed to libFLAC so far
   bool ended = false;
 
   void note(std::string text) {
@@ -68,6 +73,7 @@ struct FlacDecoder::State {
   }
   // After every libFLAC call: its own allocations or a callback's may have failed.
   void check_allocations();
+  std::size_t readable(const FLAC__StreamDecoder* decoder, std::size_t wanted);
   std::optional<std::string> frame_mismatch(const FLAC__FrameHeader& header) const;
   Status finish_stream();
   Result<std::size_t> next_frame();
@@ -81,11 +87,14 @@ FLAC__StreamDecoderReadStatus on_read(const FLAC__StreamDecoder* decoder, FLAC__
   // Once something went wrong, stop libFLAC from hunting through the rest of the file.
   if (state.failure || state.out_of_memory) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
   try {
-    const auto got = state.file.read_some(std::span<unsigned char>(buffer, *bytes));
+    const std::size_t allowed = state.readable(decoder, *bytes);
+    const auto got = allowed == 0 ? Result<std::size_t>(std::size_t{0})
+                                  : state.file.read_some(std::span<unsigned char>(buffer, allowed));
     if (!got) {
       state.note(got.error());
       return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     }
+    state.delivered += *got;
     *bytes = *got;
     if (*got > 0) return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     // libFLAC asks for more only while a frame still needs bytes; it would drop that frame
@@ -146,6 +155,23 @@ void on_error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status,
 
 constexpr const char* STOPPED_TEXT = "the decoder stopped";
 constexpr std::size_t LIBFLAC_ROOM = std::size_t{64} << 20;
+constexpr std::uint64_t ID3V1_BYTES = 128;
+
+// Where an ID3v1 tag would begin: the last 128 bytes, when they start with "TAG". Whether they
+// are one is only known once the stream reaches them (State::readable). Leaves the file at 0.
+Result<std::optional<std::uint64_t>> id3v1_tag_offset(ReadOnlyFile& file) {
+  const auto size = file.size();
+  if (!size) return size.failure();
+  if (*size < ID3V1_BYTES) return std::optional<std::uint64_t>();
+  const std::uint64_t offset = *size - ID3V1_BYTES;
+  std::array<unsigned char, 3> start{};
+  if (const auto moved = file.seek_to(offset); !moved) return moved.failure();
+  const auto got = file.read_full(start);
+  if (!got) return got.failure();
+  if (const auto back = file.seek_to(0); !back) return back.failure();
+  const bool tag = *got == start.size() && start == std::array<unsigned char, 3>{'T', 'A', 'G'};
+  return tag ? std::optional<std::uint64_t>(offset) : std::nullopt;
+}
 
 }  // namespace
 
@@ -153,6 +179,9 @@ Result<FlacDecoder> FlacDecoder::open(const std::string& path, Md5Check md5) {
   auto file = ReadOnlyFile::open(path);
   if (!file) return file.failure();
   auto state = std::make_unique<State>(std::move(*file));
+  auto tag_offset = id3v1_tag_offset(state->file);
+  if (!tag_offset) return tag_offset.failure();
+  state->tag_offset = *tag_offset;
   state->decoder.reset(FLAC__stream_decoder_new());
   if (!state->decoder) throw std::bad_alloc();
   FLAC__StreamDecoder* const decoder = state->decoder.get();
@@ -205,6 +234,19 @@ void FlacDecoder::State::check_allocations() {
   if (probe == MAP_FAILED) throw std::bad_alloc();
   ::munmap(probe, LIBFLAC_ROOM);
   note("the stream asks for more memory than a FLAC stream can need");
+}
+
+// How much of the `wanted` bytes the next read may give libFLAC: everything up to a possible
+// ID3v1 tag. Reaching it between two frames, the stream ends there and the tag is left unread.
+// Reaching it inside the metadata or a frame, the 128 bytes are the stream's own (an untagged
+// file whose last 128 bytes happen to start with "TAG") and are read like the rest.
+std::size_t FlacDecoder::State::readable(const FLAC__StreamDecoder* d, std::size_t wanted) {
+  if (!tag_offset) return wanted;
+  const std::uint64_t left = *tag_offset - std::min(delivered, *tag_offset);
+  if (left > 0) return static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted));
+  if (FLAC__stream_decoder_get_state(d) == FLAC__STREAM_DECODER_SEARCH_FOR_FRAME_SYNC) return 0;
+  tag_offset.reset();
+  return wanted;
 }
 
 std::optional<std::string> FlacDecoder::State::frame_mismatch(
