@@ -175,3 +175,25 @@ test('a match that lacks its numbers reads with dashes; a negative position keep
     await close();
   }
 });
+
+test('an empty title or kind is drawn empty; only an absent one reads as a dash', { skip: skipReason }, async () => {
+  const missing = undefined;
+  // [title, kind, attested_at]; a key whose value is `missing` is left out of the statement.
+  const cases = [
+    ['', '', T1, ' ·  · registered {T1}'],
+    ['', 'track', T1, ' · track · registered {T1}'],
+    ['Take', '', T1, 'Take ·  · registered {T1}'],
+    [null, 'stem', T1, '— · stem · registered {T1}'],
+    ['Take', null, T1, 'Take · — · registered {T1}'],
+    [missing, missing, T1, '— · — · registered {T1}'],
+    ['', null, missing, ' · — · registered —'],
+  ];
+  const statement = ([title, kind, attested_at]) =>
+    Object.fromEntries(Object.entries({ title, kind, attested_at }).filter(([, v]) => v !== missing));
+  const { page, close } = await drawn({ exact: cases.map((c) => registration(statement(c))), iscc: null, recording: [] });
+  const t1 = await localTime(page, T1);
+  assert.deepEqual(
+    await page.evaluate(() => [...document.querySelectorAll('#out .entry')].map((e) => e.querySelector('.meta').textContent)),
+    cases.map((c) => c[3].replace('{T1}', t1)));
+  await close();
+});
