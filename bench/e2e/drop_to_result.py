@@ -16,8 +16,11 @@ under the name line, which holds only the page's ground colour while the step li
 gets marks when the result is drawn. The registry double stamps each request it gets, which
 splits the time: until the first lookup request (the file's analysis: inspect, and for the MP3
 the web view's fingerprint), the lookup itself, and the drawing after its last answer. The first
-MP3 drop also fetches and instantiates the module, so it is reported on its own and the rest
-are the steady figures. Not a Google Benchmark program: the time runs across four processes
+MP3 drop also instantiates the module, so it is reported on its own and the rest are the
+steady figures. For each MP3 drop the page's own timing of its web-view step (User Timing
+measures, read from the program over its stdin and stdout) splits that step further: reading
+the bytes ("read_audio" over the bridge), waiting for the module, the web view's decoder, the
+mono mix into the module's memory, the module's fingerprint and the Base64 text. Not a Google Benchmark program: the time runs across four processes
 and the screen, which only an outside watcher can see.
 
 Targets (median of the timed drops): WAV at most 0.5 s, MP3 at most 2 s. Exits 1 when one is
@@ -103,14 +106,36 @@ def timed_drop(session, watcher, path):
     return drawn - released, stamps[0] - released, stamps[-1] - stamps[0], drawn - stamps[-1]
 
 
-def report(kind, times):
+def page_split(session):
+    """The page's measures of the last web-view step: {step: seconds}, in the page's order."""
+    prefix = "fingerprint: "
+    return {name[len(prefix):]: ms / 1000 for name, ms in session.page_measures()
+            if name.startswith(prefix)}
+
+
+def split_text(splits):
+    """The median of each step over the drops that measured it."""
+    steps = list(dict.fromkeys(step for split in splits for step in split))
+    return ", ".join(f"{step} {statistics.median(s[step] for s in splits if step in s):.3f} s"
+                     for step in steps)
+
+
+def report(kind, times, splits):
     total = [t[0] for t in times]
     parts = [statistics.median(t[i] for t in times) for i in (1, 2, 3)]
     print(f"{kind}: drop to drawn result, median {statistics.median(total):.3f} s "
           f"(min {min(total):.3f}, max {max(total):.3f}, {len(total)} drops); "
           f"median split: to the lookup {parts[0]:.3f} s, lookup {parts[1]:.3f} s, "
           f"drawing {parts[2]:.3f} s")
+    if any(splits):
+        print(f"{kind}: web-view step, median split: {split_text(splits)}")
     return statistics.median(total)
+
+
+def load_text():
+    with open("/proc/loadavg") as f:
+        one, five, fifteen = f.read().split()[:3]
+    return f"load average {one}, {five}, {fifteen} on {os.cpu_count()} CPUs"
 
 
 def main():
@@ -130,18 +155,24 @@ def main():
         os.sched_setaffinity(0, {int(c) for c in rest.split(",")})  # Xvfb and the doubles too
     with tempfile.TemporaryDirectory() as folder:
         files = make_files(folder)
-        with Session(app_prefix=["taskset", "-c", APP_CPUS]) as session:
+        with Session(app_prefix=["taskset", "-c", APP_CPUS], measures=True) as session:
             session.set_manager("signed-in")
             time.sleep(1)
             watcher = Watcher(watcher_program, [])
             try:
+                print(f"before the drops: {load_text()}")
                 first_mp3 = timed_drop(session, watcher, files["mp3"])
-                print(f"mp3, first drop of the page's life (module fetched and instantiated): "
-                      f"{first_mp3[0]:.3f} s")
+                print(f"mp3, first drop of the page's life (module instantiated): "
+                      f"{first_mp3[0]:.3f} s; web-view step: "
+                      f"{split_text([page_split(session)])}")
                 medians = {}
                 for kind in ("wav", "mp3"):
-                    times = [timed_drop(session, watcher, files[kind]) for _ in range(args.drops)]
-                    medians[kind] = report(kind, times)
+                    times, splits = [], []
+                    for _ in range(args.drops):
+                        times.append(timed_drop(session, watcher, files[kind]))
+                        splits.append(page_split(session) if kind == "mp3" else {})
+                    medians[kind] = report(kind, times, splits)
+                print(f"after the drops: {load_text()}")
             finally:
                 watcher.stop()
     missed = [k for k, target in TARGETS.items() if medians[k] > target]
