@@ -90,9 +90,31 @@ class Watcher:
         self.process.stdout.close()
 
 
+def tree_cpu_seconds(root):
+    """CPU seconds (user and system) used so far by the process root and its descendants (the
+    web view's processes): a figure that a busy machine distorts less than the wall clock."""
+    parents, used = {}, {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue  # it ended meanwhile
+        parents[int(entry)] = int(fields[1])
+        used[int(entry)] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    tree, grew = {root}, True
+    while grew:
+        more = {pid for pid, parent in parents.items() if parent in tree} - tree
+        tree |= more
+        grew = bool(more)
+    return sum(used.get(pid, 0.0) for pid in tree)
+
+
 def timed_drop(session, watcher, path):
-    """One drop: (drop to drawn, drop to first lookup request, lookup, drawing) in seconds."""
+    """One drop: (drop to drawn, drop to first lookup request, lookup, drawing, CPU seconds of
+    the program and its web view meanwhile) in seconds."""
     start = len(session.peers.seen)
+    cpu_before = tree_cpu_seconds(session.app.pid)
     with xdnd.DragSource([path]) as source:
         with xdnd.button_held():
             xdnd.glide(xdnd.SOURCE_CENTRE, DROP_POINT)
@@ -101,9 +123,11 @@ def timed_drop(session, watcher, path):
         source.wait_for_end(15)
     watcher.next_change("ground", released, 30)  # the step lines replaced the last result
     drawn = watcher.next_change("marks", released, 60)
+    cpu = tree_cpu_seconds(session.app.pid) - cpu_before
     session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", 10, start)
     stamps = [v["registry"]["at"] for v in session.peers.seen[start:] if "registry" in v]
-    return drawn - released, stamps[0] - released, stamps[-1] - stamps[0], drawn - stamps[-1]
+    return (drawn - released, stamps[0] - released, stamps[-1] - stamps[0], drawn - stamps[-1],
+            cpu)
 
 
 def page_split(session):
@@ -122,11 +146,12 @@ def split_text(splits):
 
 def report(kind, times, splits):
     total = [t[0] for t in times]
-    parts = [statistics.median(t[i] for t in times) for i in (1, 2, 3)]
+    parts = [statistics.median(t[i] for t in times) for i in (1, 2, 3, 4)]
     print(f"{kind}: drop to drawn result, median {statistics.median(total):.3f} s "
           f"(min {min(total):.3f}, max {max(total):.3f}, {len(total)} drops); "
           f"median split: to the lookup {parts[0]:.3f} s, lookup {parts[1]:.3f} s, "
-          f"drawing {parts[2]:.3f} s")
+          f"drawing {parts[2]:.3f} s; CPU time of the program and its web view, median "
+          f"{parts[3]:.3f} s")
     if any(splits):
         print(f"{kind}: web-view step, median split: {split_text(splits)}")
     return statistics.median(total)
@@ -163,7 +188,7 @@ def main():
                 print(f"before the drops: {load_text()}")
                 first_mp3 = timed_drop(session, watcher, files["mp3"])
                 print(f"mp3, first drop of the page's life (module instantiated): "
-                      f"{first_mp3[0]:.3f} s; web-view step: "
+                      f"{first_mp3[0]:.3f} s (CPU {first_mp3[4]:.3f} s); web-view step: "
                       f"{split_text([page_split(session)])}")
                 medians = {}
                 for kind in ("wav", "mp3"):
