@@ -23,8 +23,8 @@ the bytes ("read_audio" over the bridge), waiting for the module, the web view's
 mono mix into the module's memory, the module's fingerprint and the Base64 text. Not a Google Benchmark program: the time runs across four processes
 and the screen, which only an outside watcher can see.
 
-Targets (median of the timed drops): WAV at most 0.5 s, MP3 at most 2 s. Exits 1 when one is
-missed."""
+Targets: medians of the timed drops of at most 0.5 s for the WAV and 1.5 s for the MP3, and at
+most 2 s for the page's first MP3 drop. Exits 1 when one is missed."""
 
 import argparse
 import os
@@ -41,7 +41,7 @@ sys.path[:0] = [os.path.join(TOP, "tests", "e2e"), os.path.join(TOP, "tests", "s
 import xdnd  # noqa: E402
 from e2e_session import DROP_POINT, Session  # noqa: E402
 
-TARGETS = {"wav": 0.5, "mp3": 2.0}
+TARGETS = {"wav": 0.5, "mp3": 1.5, "first mp3": 2.0}
 # Window pixels below the name line, across the AI-training box: ground colour until drawn.
 BAND = (24, 445, 470, 60)
 GROUND = "08080a"
@@ -190,7 +190,7 @@ def main():
                 print(f"mp3, first drop of the page's life (module instantiated): "
                       f"{first_mp3[0]:.3f} s (CPU {first_mp3[4]:.3f} s); web-view step: "
                       f"{split_text([page_split(session)])}")
-                medians = {}
+                medians = {"first mp3": first_mp3[0]}
                 for kind in ("wav", "mp3"):
                     times, splits = [], []
                     for _ in range(args.drops):
