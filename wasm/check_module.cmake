@@ -2,7 +2,7 @@
 # start function and no custom (name, debug) sections; exactly the nine exports in their fixed
 # order; one memory of 17 pages without a maximum; the stack pointer as the only global,
 # starting at 1,048,576, with the static data from there; and valid WebAssembly 1.0 using no
-# extension beyond sign extension, non-trapping float-to-int and bulk memory.
+# extension beyond sign extension, non-trapping float-to-int, bulk memory and 128-bit SIMD.
 # Usage: cmake -DMODULE=<file> -DOBJDUMP=<wasm-objdump> -DVALIDATE=<wasm-validate> -P <this>
 
 function(objdump out)
@@ -59,9 +59,10 @@ if(NOT first STREQUAL "init i32=1048576")
 endif()
 
 execute_process(
-  COMMAND ${VALIDATE} --disable-mutable-globals --disable-simd --disable-multi-value
-          --disable-reference-types ${MODULE}
+  COMMAND ${VALIDATE} --disable-mutable-globals --disable-multi-value --disable-reference-types
+          ${MODULE}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
-  reject("not valid with only sign extension, non-trapping float-to-int and bulk memory: ${output}")
+  reject("not valid with only sign extension, non-trapping float-to-int, bulk memory and SIMD: "
+         "${output}")
 endif()

@@ -16,12 +16,15 @@ under the name line, which holds only the page's ground colour while the step li
 gets marks when the result is drawn. The registry double stamps each request it gets, which
 splits the time: until the first lookup request (the file's analysis: inspect, and for the MP3
 the web view's fingerprint), the lookup itself, and the drawing after its last answer. The first
-MP3 drop also fetches and instantiates the module, so it is reported on its own and the rest
-are the steady figures. Not a Google Benchmark program: the time runs across four processes
+MP3 drop also instantiates the module, so it is reported on its own and the rest are the
+steady figures. For each MP3 drop the page's own timing of its web-view step (User Timing
+measures, read from the program over its stdin and stdout) splits that step further: reading
+the bytes ("read_audio" over the bridge), waiting for the module, the web view's decoder, the
+mono mix into the module's memory, the module's fingerprint and the Base64 text. Not a Google Benchmark program: the time runs across four processes
 and the screen, which only an outside watcher can see.
 
-Targets (median of the timed drops): WAV at most 0.5 s, MP3 at most 2 s. Exits 1 when one is
-missed."""
+Targets: medians of the timed drops of at most 0.5 s for the WAV and 1.5 s for the MP3, and at
+most 2 s for the page's first MP3 drop. Exits 1 when one is missed."""
 
 import argparse
 import os
@@ -38,7 +41,7 @@ sys.path[:0] = [os.path.join(TOP, "tests", "e2e"), os.path.join(TOP, "tests", "s
 import xdnd  # noqa: E402
 from e2e_session import DROP_POINT, Session  # noqa: E402
 
-TARGETS = {"wav": 0.5, "mp3": 2.0}
+TARGETS = {"wav": 0.5, "mp3": 1.5, "first mp3": 2.0}
 # Window pixels below the name line, across the AI-training box: ground colour until drawn.
 BAND = (24, 445, 470, 60)
 GROUND = "08080a"
@@ -87,9 +90,31 @@ class Watcher:
         self.process.stdout.close()
 
 
+def tree_cpu_seconds(root):
+    """CPU seconds (user and system) used so far by the process root and its descendants (the
+    web view's processes): a figure that a busy machine distorts less than the wall clock."""
+    parents, used = {}, {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue  # it ended meanwhile
+        parents[int(entry)] = int(fields[1])
+        used[int(entry)] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    tree, grew = {root}, True
+    while grew:
+        more = {pid for pid, parent in parents.items() if parent in tree} - tree
+        tree |= more
+        grew = bool(more)
+    return sum(used.get(pid, 0.0) for pid in tree)
+
+
 def timed_drop(session, watcher, path):
-    """One drop: (drop to drawn, drop to first lookup request, lookup, drawing) in seconds."""
+    """One drop: (drop to drawn, drop to first lookup request, lookup, drawing, CPU seconds of
+    the program and its web view meanwhile) in seconds."""
     start = len(session.peers.seen)
+    cpu_before = tree_cpu_seconds(session.app.pid)
     with xdnd.DragSource([path]) as source:
         with xdnd.button_held():
             xdnd.glide(xdnd.SOURCE_CENTRE, DROP_POINT)
@@ -98,19 +123,44 @@ def timed_drop(session, watcher, path):
         source.wait_for_end(15)
     watcher.next_change("ground", released, 30)  # the step lines replaced the last result
     drawn = watcher.next_change("marks", released, 60)
+    cpu = tree_cpu_seconds(session.app.pid) - cpu_before
     session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", 10, start)
     stamps = [v["registry"]["at"] for v in session.peers.seen[start:] if "registry" in v]
-    return drawn - released, stamps[0] - released, stamps[-1] - stamps[0], drawn - stamps[-1]
+    return (drawn - released, stamps[0] - released, stamps[-1] - stamps[0], drawn - stamps[-1],
+            cpu)
 
 
-def report(kind, times):
+def page_split(session):
+    """The page's measures of the last web-view step: {step: seconds}, in the page's order."""
+    prefix = "fingerprint: "
+    return {name[len(prefix):]: ms / 1000 for name, ms in session.page_measures()
+            if name.startswith(prefix)}
+
+
+def split_text(splits):
+    """The median of each step over the drops that measured it."""
+    steps = list(dict.fromkeys(step for split in splits for step in split))
+    return ", ".join(f"{step} {statistics.median(s[step] for s in splits if step in s):.3f} s"
+                     for step in steps)
+
+
+def report(kind, times, splits):
     total = [t[0] for t in times]
-    parts = [statistics.median(t[i] for t in times) for i in (1, 2, 3)]
+    parts = [statistics.median(t[i] for t in times) for i in (1, 2, 3, 4)]
     print(f"{kind}: drop to drawn result, median {statistics.median(total):.3f} s "
           f"(min {min(total):.3f}, max {max(total):.3f}, {len(total)} drops); "
           f"median split: to the lookup {parts[0]:.3f} s, lookup {parts[1]:.3f} s, "
-          f"drawing {parts[2]:.3f} s")
+          f"drawing {parts[2]:.3f} s; CPU time of the program and its web view, median "
+          f"{parts[3]:.3f} s")
+    if any(splits):
+        print(f"{kind}: web-view step, median split: {split_text(splits)}")
     return statistics.median(total)
+
+
+def load_text():
+    with open("/proc/loadavg") as f:
+        one, five, fifteen = f.read().split()[:3]
+    return f"load average {one}, {five}, {fifteen} on {os.cpu_count()} CPUs"
 
 
 def main():
@@ -130,18 +180,24 @@ def main():
         os.sched_setaffinity(0, {int(c) for c in rest.split(",")})  # Xvfb and the doubles too
     with tempfile.TemporaryDirectory() as folder:
         files = make_files(folder)
-        with Session(app_prefix=["taskset", "-c", APP_CPUS]) as session:
+        with Session(app_prefix=["taskset", "-c", APP_CPUS], measures=True) as session:
             session.set_manager("signed-in")
             time.sleep(1)
             watcher = Watcher(watcher_program, [])
             try:
+                print(f"before the drops: {load_text()}")
                 first_mp3 = timed_drop(session, watcher, files["mp3"])
-                print(f"mp3, first drop of the page's life (module fetched and instantiated): "
-                      f"{first_mp3[0]:.3f} s")
-                medians = {}
+                print(f"mp3, first drop of the page's life (module instantiated): "
+                      f"{first_mp3[0]:.3f} s (CPU {first_mp3[4]:.3f} s); web-view step: "
+                      f"{split_text([page_split(session)])}")
+                medians = {"first mp3": first_mp3[0]}
                 for kind in ("wav", "mp3"):
-                    times = [timed_drop(session, watcher, files[kind]) for _ in range(args.drops)]
-                    medians[kind] = report(kind, times)
+                    times, splits = [], []
+                    for _ in range(args.drops):
+                        times.append(timed_drop(session, watcher, files[kind]))
+                        splits.append(page_split(session) if kind == "mp3" else {})
+                    medians[kind] = report(kind, times, splits)
+                print(f"after the drops: {load_text()}")
             finally:
                 watcher.stop()
     missed = [k for k, target in TARGETS.items() if medians[k] > target]

@@ -1,7 +1,8 @@
 // lumoq-fingerprint-e2e: the program as the user gets it (the same start-up, shell, page and
 // commands), except for its registry settings, which point at the registry double of the
 // end-to-end tests on the loopback: its address, its certificate and its signing key. LUMOQ
-// License Manager is looked for where the program always looks, 127.0.0.1:47101.
+// License Manager is looked for where the program always looks, 127.0.0.1:47101. For the drop
+// benchmark it also reads the page's timing marks on request (page_measures.hpp).
 
 #include <cstdio>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "commands/command_context.hpp"
 #include "e2e_ports.hpp"
 #include "e2e_program_identity.inc"
+#include "page_measures.hpp"
 
 namespace {
 
@@ -26,6 +28,7 @@ lumoq::CommandContext registry_double_context() {
 
 int main() {
   try {
+    lumoq::e2e::answer_measure_requests();
     lumoq::run(registry_double_context());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "LUMOQ Fingerprint stopped at start-up: %s\n", error.what());

@@ -84,9 +84,12 @@ class Peers:
 
 
 class Session:
-    def __init__(self, app_prefix=()):
-        """app_prefix: a command put before the program (say taskset -c 0,1)."""
+    def __init__(self, app_prefix=(), measures=False):
+        """app_prefix: a command put before the program (say taskset -c 0,1); measures: talk to
+        the program over its stdin and stdout, for page_measures()."""
         self._app_prefix = list(app_prefix)
+        self._measures = measures
+        self._app_lines = None
         self._lock = None
         self._display = None
         self.peers = None
@@ -106,9 +109,11 @@ class Session:
         self._take_lock()
         self._display = xdnd.use_private_display(TOOLS)
         self.peers = Peers(os.environ["LUMOQ_E2E_PEERS"])
+        pipe = subprocess.PIPE if self._measures else subprocess.DEVNULL
         self.app = subprocess.Popen(self._app_prefix + [os.environ["LUMOQ_E2E_APP"]],
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE)
+                                    stdin=pipe, stdout=pipe, stderr=subprocess.PIPE)
+        if self._measures:
+            self._app_lines = xdnd.Lines(self.app.stdout)
         self.window = self._wait_for_window()
         if self.shots:
             os.makedirs(self.shots, exist_ok=True)
@@ -137,8 +142,21 @@ class Session:
             time.sleep(0.2)
         raise RuntimeError("the program's window did not appear")
 
+    def page_measures(self, timeout=10):
+        """The page's User Timing measures as [name, milliseconds] pairs, oldest first."""
+        self.app.stdin.write(b"measures\n")
+        self.app.stdin.flush()
+        deadline = time.monotonic() + timeout
+        while (line := self._app_lines.next(max(0.0, deadline - time.monotonic()))) is not None:
+            if line == "null" or line.startswith("["):  # anything else is not the answer
+                return json.loads(line) or []
+        raise RuntimeError("the program did not report the page's measures")
+
     def __exit__(self, *exc):
         if self.app is not None:
+            for stream in (self.app.stdin, self.app.stdout):
+                if stream is not None:
+                    stream.close()
             if self.app.poll() is None:
                 self.app.terminate()
             try:

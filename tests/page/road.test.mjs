@@ -147,8 +147,9 @@ test('failures of the web-view step are silent: the registry is asked by hash al
 
 test('the module is fetched once for the life of the page', { skip: skipReason }, async () => {
   const double = realFiles({ fingerprint: null });
-  const { page, close } = await openPage(suite, double);
+  // Counted from before the page loads: it may fetch the module while idle, before any drop.
   const before = suite.server.state.requests.filter((r) => r.endsWith('.wasm')).length;
+  const { page, close } = await openPage(suite, double);
   for (const path of [audio.words24, audio.mp3]) {
     await dropPaths(page, [path]);
     await until(page, () => document.querySelector('#out .name'));
@@ -156,6 +157,18 @@ test('the module is fetched once for the life of the page', { skip: skipReason }
   }
   assert.equal(double.callsOf('lookup').filter((l) => l.fingerprint).length, 2);
   assert.equal(suite.server.state.requests.filter((r) => r.endsWith('.wasm')).length - before, 1);
+  await close();
+});
+
+test('the module is fetched while the page is idle, before any file is dropped', { skip: skipReason }, async () => {
+  const fetched = () => suite.server.state.requests.filter((r) => r.endsWith('.wasm')).length;
+  const before = fetched();
+  const { page, close } = await openPage(suite, realFiles());
+  for (let waited = 0; fetched() === before && waited < 60000; waited += 50) {
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
+  assert.equal(fetched() - before, 1);
+  assert.deepEqual(await outBlocks(page), []);
   await close();
 });
 

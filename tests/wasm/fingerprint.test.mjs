@@ -1,8 +1,9 @@
 // lf_fingerprint, lf_out_ptr and the words slot.
 import test from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { EXPORT_NAMES, FingerprintModule, exportsOf, importsOf } from './module.mjs';
-import { music } from './signals.mjs';
+import { chirp, music, noise, tones } from './signals.mjs';
 
 const SILENCE_WORD = 0x256df977;
 
@@ -33,6 +34,55 @@ test('silence gives the silence word at every step, at the fast path and resampl
     const words = m.fingerprint(new Float32Array(count), rate);
     assert.ok(words.length >= 24);
     assert.ok(words.every((w) => w === SILENCE_WORD), `${rate} Hz`);
+  }
+});
+
+// The module's own words never change: SHA-256 of the words (little-endian) of 20 s of each
+// generated signal, as the scalar build of the module gave them. A build that vectorises, or any
+// other change of the module's arithmetic, must give every bit of them.
+const FIXED_WORDS = [
+  [noise, 11025, 140,
+    '9883c2d44551bad990ea29b7ef96032693e409277ade9d67d0ff6c8f45fdf5ec'],
+  [tones, 11025, 140,
+    '9999765e5898ee3cacca283daaec166744f01d42ad98ba517edc11e1a3d1645e'],
+  [chirp, 11025, 140,
+    'c998617e64270a2c118f4cdd80a8632950281f66d2405cf8caa0ba3b90d4e713'],
+  [music, 11025, 140,
+    '077b840d6822a8f94133456e5c4ddd6a738b1b4a7f772cd45ffae8f8a94ac0da'],
+  [noise, 22050, 140,
+    '8cfc8ea79801a824914f8d8a166926d7b3651f235db291469eeb6c2e1bc59460'],
+  [tones, 22050, 140,
+    '9999765e5898ee3cacca283daaec166744f01d42ad98ba517edc11e1a3d1645e'],
+  [chirp, 22050, 140,
+    'c998617e64270a2c118f4cdd80a8632950281f66d2405cf8caa0ba3b90d4e713'],
+  [music, 22050, 140,
+    '7a715a832825336a4f5647223c731619bab916fa7fb54d19436c4d21ac7f8099'],
+  [noise, 44100, 140,
+    '5acafdd6fd7748ded167545e6e9390d7f4a2de3794984234d275705f63558c18'],
+  [tones, 44100, 140,
+    '9999765e5898ee3cacca283daaec166744f01d42ad98ba517edc11e1a3d1645e'],
+  [chirp, 44100, 140,
+    'c998617e64270a2c118f4cdd80a8632950281f66d2405cf8caa0ba3b90d4e713'],
+  [music, 44100, 140,
+    '7a715a832825336a4f5647223c731619bab916fa7fb54d19436c4d21ac7f8099'],
+  [noise, 48000, 140,
+    '6e980f04ae1d62b1b4870214684f8e3866dd116543381b04caef5303f752e1c4'],
+  [tones, 48000, 140,
+    '9999765e5898ee3cacca283daaec166744f01d42ad98ba517edc11e1a3d1645e'],
+  [chirp, 48000, 140,
+    'f293d997da38f7d00eeae08934e5e9096697113382fc4434ba8b3a43ac47169a'],
+  [music, 48000, 140,
+    '00062bc6b0de1c4de90e0646c8e339ce5440c7e3a5809d7bef441ef7d490a58b'],
+];
+
+test('the words of generated signals are the fixed ones, bit for bit', () => {
+  const m = new FingerprintModule();
+  for (const [make, rate, count, digest] of FIXED_WORDS) {
+    const words = m.fingerprint(make(20, rate), rate);
+    const what = `${make.name} at ${rate} Hz`;
+    assert.equal(words.length, count, what);
+    assert.equal(createHash('sha256').update(new Uint8Array(words.buffer)).digest('hex'), digest,
+      what);
   }
 });
 

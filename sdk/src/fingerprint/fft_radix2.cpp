@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace lumoq::detail {
@@ -12,6 +13,32 @@ namespace {
 constexpr std::size_t LOG2_POINTS = 12;
 static_assert(std::size_t{1} << LOG2_POINTS == FRAME_SIZE);
 constexpr double PI = 3.141592653589793;
+
+// A complex value as one vector of its real and imaginary part: one SIMD register where the
+// target has 128-bit vectors, two scalars where it has none.
+using Complex = double __attribute__((vector_size(16)));
+
+// a, b := a + w·b, a - w·b for the complex values (real, imaginary) at a and b. With
+// b = (br, bi) and w = (wr, wi) the product's parts are br × wr - bi × wi and br × wi + bi × wr,
+// each product rounded on its own. The vector form gives each of them bit for bit:
+// b × (wr, wr) + (bi, br) × (-wi, wi) adds the same two rounded products (bi × -wi is exactly
+// -(bi × wi), and x + -y is x - y; the imaginary part's two terms swap places, and a sum of two
+// values does not depend on their order). No library complex multiplication (with its NaN
+// recovery) runs.
+inline void butterfly(const std::complex<double>& w, double* a, double* b) {
+  Complex x;
+  Complex y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  const Complex real_part = {w.real(), w.real()};
+  const Complex imaginary_part = {-w.imag(), w.imag()};
+  const Complex swapped = {y[1], y[0]};
+  const Complex product = y * real_part + swapped * imaginary_part;
+  const Complex sum = x + product;
+  const Complex difference = x - product;
+  std::memcpy(a, &sum, sizeof sum);
+  std::memcpy(b, &difference, sizeof difference);
+}
 
 }  // namespace
 
@@ -32,18 +59,12 @@ void Radix2Fft::transform(FftFrame frame) const {
   for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
     if (i < reversed_[i]) std::swap(frame[i], frame[reversed_[i]]);
   }
+  double* const values = reinterpret_cast<double*>(frame.data());
   for (std::size_t half = 1; half < FRAME_SIZE; half *= 2) {
     const std::size_t stride = FRAME_SIZE / (2 * half);
     for (std::size_t start = 0; start < FRAME_SIZE; start += 2 * half) {
       for (std::size_t k = 0; k < half; ++k) {
-        const std::complex<double> w = twiddles_[k * stride];
-        const std::complex<double> a = frame[start + k];
-        const std::complex<double> b = frame[start + k + half];
-        // Written out so that no library complex multiplication (with its NaN recovery) runs.
-        const double br = b.real() * w.real() - b.imag() * w.imag();
-        const double bi = b.real() * w.imag() + b.imag() * w.real();
-        frame[start + k] = {a.real() + br, a.imag() + bi};
-        frame[start + k + half] = {a.real() - br, a.imag() - bi};
+        butterfly(twiddles_[k * stride], values + 2 * (start + k), values + 2 * (start + k + half));
       }
     }
   }

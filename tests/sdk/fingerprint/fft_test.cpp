@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 #include "fft_radix2.hpp"
@@ -52,6 +53,48 @@ TEST(Radix2Fft, AgreesWithFftw) {
     for (std::size_t k = 0; k < FRAME_SIZE; ++k) {
       ASSERT_NEAR(actual[k].real(), expected[k].real(), scale * 1e-13) << k;
       ASSERT_NEAR(actual[k].imag(), expected[k].imag(), scale * 1e-13) << k;
+    }
+  }
+}
+
+// The butterflies written out one scalar operation at a time, in the order the transform
+// promises: the vector form must give every bit of it.
+Frame scalar_radix2(Frame frame) {
+  for (std::size_t i = 0, j = 0; i < FRAME_SIZE; ++i) {
+    if (i < j) std::swap(frame[i], frame[j]);
+    std::size_t bit = FRAME_SIZE >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+  }
+  for (std::size_t half = 1; half < FRAME_SIZE; half *= 2) {
+    for (std::size_t start = 0; start < FRAME_SIZE; start += 2 * half) {
+      for (std::size_t k = 0; k < half; ++k) {
+        const double angle = (-2.0 * 3.141592653589793) *
+                             static_cast<double>(k * FRAME_SIZE / (2 * half)) /
+                             static_cast<double>(FRAME_SIZE);
+        const double wr = std::cos(angle);
+        const double wi = std::sin(angle);
+        const std::complex<double> a = frame[start + k];
+        const std::complex<double> b = frame[start + k + half];
+        const double br = b.real() * wr - b.imag() * wi;
+        const double bi = b.real() * wi + b.imag() * wr;
+        frame[start + k] = {a.real() + br, a.imag() + bi};
+        frame[start + k + half] = {a.real() - br, a.imag() - bi};
+      }
+    }
+  }
+  return frame;
+}
+
+TEST(Radix2Fft, EveryBitOfTheScalarButterflies) {
+  const detail::Radix2Fft radix2;
+  for (std::uint32_t seed : {3u, 7u, 11u}) {
+    const Frame input = noise_frame(seed);
+    const Frame expected = scalar_radix2(input);
+    Frame actual = input;
+    radix2.transform(detail::FftFrame(actual.data(), FRAME_SIZE));
+    for (std::size_t k = 0; k < FRAME_SIZE; ++k) {
+      ASSERT_EQ(actual[k], expected[k]) << k;
     }
   }
 }
