@@ -16,8 +16,9 @@ namespace lumoq {
 
 namespace {
 
-// Samples at 11025 Hz gathered before their frames are analysed (about 24 s).
-constexpr std::size_t FAST_PIECE = std::size_t{1} << 18;
+// Samples at 11025 Hz gathered before their frames are analysed (about 6 s): small enough to
+// stay in the cache, large enough for the pool.
+constexpr std::size_t FAST_PIECE = std::size_t{1} << 16;
 
 bool resamples_at_all(std::uint32_t rate) {
   return rate != 0 && 11025.0 / static_cast<double>(rate) <= MAX_UPSAMPLING;

@@ -18,7 +18,7 @@ constexpr std::size_t STEP_ROWS = 16;
 constexpr std::size_t KEPT_IMAGE_ROWS = STEP_ROWS + 1;
 constexpr double NORM_FLOOR = 0.01;
 // Fewer frames per worker than this are not worth a thread.
-constexpr std::size_t FRAMES_PER_WORKER = 64;
+constexpr std::size_t FRAMES_PER_WORKER = 4;
 
 ChromaRow chroma_row(std::span<const std::complex<double>> bins,
                      std::span<const std::uint8_t> bands) {
