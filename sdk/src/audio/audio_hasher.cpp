@@ -39,9 +39,24 @@ std::int32_t integer_hash_value(std::int32_t sample, unsigned bits) {
   return shifted(sample, shift_factor(bits));
 }
 
+// With k = 32 - bits below 32, s × 2^k leaves the 32-bit range exactly when s lies outside
+// [INT32_MIN >> k, INT32_MAX >> k]; inside it the product is the shift. Said that way in 32-bit
+// arithmetic, the loop runs on vectors.
 void to_integer_hash_values(std::span<std::int32_t> samples, unsigned bits) {
-  const std::int64_t factor = shift_factor(bits);
-  for (std::int32_t& sample : samples) sample = shifted(sample, factor);
+  const unsigned k = bits <= 32 ? 32 - bits : 0;
+  if (k >= 32) {
+    const std::int64_t factor = shift_factor(bits);
+    for (std::int32_t& sample : samples) sample = shifted(sample, factor);
+    return;
+  }
+  const std::int32_t low = std::numeric_limits<std::int32_t>::min() >> k;
+  const std::int32_t high = std::numeric_limits<std::int32_t>::max() >> k;
+  for (std::int32_t& sample : samples) {
+    const std::int32_t s = sample;
+    const auto moved = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) << k);
+    sample = s < low ? std::numeric_limits<std::int32_t>::min()
+                     : (s > high ? std::numeric_limits<std::int32_t>::max() : moved);
+  }
 }
 
 std::int32_t float_hash_value(float sample) {

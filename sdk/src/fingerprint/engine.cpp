@@ -12,7 +12,8 @@ namespace detail {
 Fingerprint fingerprint_signal(std::span<const std::int16_t> signal, std::size_t workers) {
   // Too short for one frame: no table is built and no FFT planned.
   if (signal.size() < FRAME_SIZE) return {};
-  FrameStream frames(workers);
+  WorkerPool pool(workers);
+  FrameStream frames(pool);
   frames.add(signal);
   return std::move(frames).finish();
 }

@@ -1,4 +1,4 @@
-// The engine's FFT natively: FFTW 3, one complex in-place 4096-point plan per analysis.
+// The engine's FFT natively: FFTW 3, one complex out-of-place 4096-point plan per analysis.
 //
 // FFTW's planner (plan creation and destruction) is not thread-safe, and several analyses may
 // run at once on different threads, so every planner call here runs under planner_guard(), a
@@ -46,12 +46,12 @@ bool room_for_fftw(std::size_t users) {
 }  // namespace
 
 struct FrameFft::Plan {
-  Plan() : buffer(fftw_alloc_complex(FRAME_SIZE)) {
+  Plan() : buffer(fftw_alloc_complex(2 * FRAME_SIZE)) {
     if (buffer == nullptr) return;
     const std::lock_guard<std::mutex> lock(planner_guard());
     if (!room_for_fftw(PLANNER_USERS)) return;
-    plan =
-        fftw_plan_dft_1d(static_cast<int>(FRAME_SIZE), buffer, buffer, FFTW_FORWARD, FFTW_ESTIMATE);
+    plan = fftw_plan_dft_1d(static_cast<int>(FRAME_SIZE), buffer, buffer + FRAME_SIZE, FFTW_FORWARD,
+                            FFTW_ESTIMATE);
   }
   ~Plan() {
     if (plan != nullptr) {
@@ -63,7 +63,7 @@ struct FrameFft::Plan {
   Plan(const Plan&) = delete;
   Plan& operator=(const Plan&) = delete;
 
-  fftw_complex* buffer = nullptr;  // the array the plan was made for (fixes its alignment)
+  fftw_complex* buffer = nullptr;  // input and output the plan was made for (fix its alignment)
   fftw_plan plan = nullptr;
 };
 
@@ -78,18 +78,21 @@ void FrameFft::ensure_room(std::size_t threads) const {
   if (!room_for_fftw(threads)) throw std::bad_alloc();
 }
 
-void FrameFft::transform(FftFrame frame) const {
-  auto* data = reinterpret_cast<fftw_complex*>(frame.data());
-  if (fftw_alignment_of(reinterpret_cast<double*>(data)) ==
-      fftw_alignment_of(reinterpret_cast<double*>(plan_->buffer))) {
-    fftw_execute_dft(plan_->plan, data, data);
+void FrameFft::transform(FftFrame input, FftFrame output) const {
+  auto* in = reinterpret_cast<fftw_complex*>(input.data());
+  auto* out = reinterpret_cast<fftw_complex*>(output.data());
+  const int planned = fftw_alignment_of(reinterpret_cast<double*>(plan_->buffer));
+  if (fftw_alignment_of(reinterpret_cast<double*>(in)) == planned &&
+      fftw_alignment_of(reinterpret_cast<double*>(out)) == planned) {
+    fftw_execute_dft(plan_->plan, in, out);
     return;
   }
-  // A frame whose alignment differs from the plan's goes through an aligned copy.
-  alignas(64) fftw_complex copy[FRAME_SIZE];
-  std::memcpy(copy, data, sizeof copy);
-  fftw_execute_dft(plan_->plan, copy, copy);
-  std::memcpy(data, copy, sizeof copy);
+  // Frames whose alignment differs from the plan's go through aligned copies.
+  alignas(FRAME_ALIGNMENT) fftw_complex copy_in[FRAME_SIZE];
+  alignas(FRAME_ALIGNMENT) fftw_complex copy_out[FRAME_SIZE];
+  std::memcpy(copy_in, in, sizeof copy_in);
+  fftw_execute_dft(plan_->plan, copy_in, copy_out);
+  std::memcpy(out, copy_out, sizeof copy_out);
 }
 
 }  // namespace lumoq::detail

@@ -59,6 +59,15 @@ void Radix2Fft::transform(FftFrame frame) const {
   for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
     if (i < reversed_[i]) std::swap(frame[i], frame[reversed_[i]]);
   }
+  butterflies(frame);
+}
+
+void Radix2Fft::transform(FftFrame input, FftFrame output) const {
+  for (std::size_t i = 0; i < FRAME_SIZE; ++i) output[reversed_[i]] = input[i];
+  butterflies(output);
+}
+
+void Radix2Fft::butterflies(FftFrame frame) const {
   double* const values = reinterpret_cast<double*>(frame.data());
   for (std::size_t half = 1; half < FRAME_SIZE; half *= 2) {
     const std::size_t stride = FRAME_SIZE / (2 * half);

@@ -12,6 +12,8 @@ FrameFft::FrameFft() : plan_(std::make_unique<Plan>()) {}
 FrameFft::~FrameFft() = default;
 bool FrameFft::ready() const { return true; }
 void FrameFft::ensure_room(std::size_t /*threads*/) const {}
-void FrameFft::transform(FftFrame frame) const { plan_->fft.transform(frame); }
+void FrameFft::transform(FftFrame input, FftFrame output) const {
+  plan_->fft.transform(input, output);
+}
 
 }  // namespace lumoq::detail

@@ -16,8 +16,9 @@ namespace lumoq {
 
 namespace {
 
-// Samples at 11025 Hz gathered before their frames are analysed (about 24 s).
-constexpr std::size_t FAST_PIECE = std::size_t{1} << 18;
+// Samples at 11025 Hz gathered before their frames are analysed (about 6 s): small enough to
+// stay in the cache, large enough for the pool.
+constexpr std::size_t FAST_PIECE = std::size_t{1} << 16;
 
 bool resamples_at_all(std::uint32_t rate) {
   return rate != 0 && 11025.0 / static_cast<double>(rate) <= MAX_UPSAMPLING;
@@ -26,11 +27,10 @@ bool resamples_at_all(std::uint32_t rate) {
 }  // namespace
 
 struct FingerprintStream::State {
-  explicit State(std::uint32_t r) : rate(r) {
+  explicit State(std::uint32_t r) : rate(r), pool(detail::default_workers()) {
     if (!resamples_at_all(rate)) return;
-    const std::size_t workers = detail::default_workers();
-    frames.emplace(workers);
-    if (rate != TARGET_RATE) resampler.emplace(rate, workers);
+    frames.emplace(pool);
+    if (rate != TARGET_RATE) resampler.emplace(rate, pool);
   }
 
   void add(std::span<const float> samples);
@@ -40,6 +40,7 @@ struct FingerprintStream::State {
   std::uint32_t rate;
   std::uint64_t count = 0;  // samples added
   bool given_up = false;    // no words can come: the signal is past the longest analysed
+  detail::WorkerPool pool;  // the threads of both stages, made once for the whole signal
   std::optional<detail::ResampleStream> resampler;
   std::optional<detail::FrameStream> frames;
   std::vector<std::int16_t> fast;  // converted samples of the fast path, not yet analysed

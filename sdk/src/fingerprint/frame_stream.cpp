@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 
 #include "engine.hpp"
 #include "parallel_for.hpp"
@@ -17,7 +18,7 @@ constexpr std::size_t STEP_ROWS = 16;
 constexpr std::size_t KEPT_IMAGE_ROWS = STEP_ROWS + 1;
 constexpr double NORM_FLOOR = 0.01;
 // Fewer frames per worker than this are not worth a thread.
-constexpr std::size_t FRAMES_PER_WORKER = 64;
+constexpr std::size_t FRAMES_PER_WORKER = 4;
 
 ChromaRow chroma_row(std::span<const std::complex<double>> bins,
                      std::span<const std::uint8_t> bands) {
@@ -67,8 +68,16 @@ ImageRow integral_row(const ChromaRow& normalised, const std::vector<ImageRow>& 
 
 }  // namespace
 
-FrameStream::FrameStream(std::size_t workers)
-    : workers_(workers), window_(frame_window()), bands_(band_map()) {}
+FrameStream::FrameBuffers::FrameBuffers()
+    : storage_(2 * FRAME_SIZE + FRAME_ALIGNMENT / sizeof(std::complex<double>)) {
+  void* start = storage_.data();
+  std::size_t room = storage_.size() * sizeof(std::complex<double>);
+  first_ = static_cast<std::complex<double>*>(
+      std::align(FRAME_ALIGNMENT, 2 * FRAME_SIZE * sizeof(std::complex<double>), start, room));
+}
+
+FrameStream::FrameStream(WorkerPool& pool)
+    : pool_(pool), window_(frame_window()), bands_(band_map()) {}
 
 void FrameStream::add(std::span<const std::int16_t> samples) {
   // Without a plan (no memory for it) there are no words, whatever comes.
@@ -93,27 +102,28 @@ std::size_t FrameStream::analyse(std::span<const std::int16_t> samples) {
   return frames * HOP_SIZE;
 }
 
-// Frames are independent, so they are split over the workers, each with its own frame buffer
+// Frames are independent, so they are split over the workers, each with its own frame buffers
 // (kept from piece to piece); the plan is shared (its transform is thread-safe).
 void FrameStream::compute_rows(std::span<const std::int16_t> samples, std::size_t frames) {
   rows_.resize(frames);
-  const std::size_t parts = std::min(workers_, frames / FRAMES_PER_WORKER + 1);
-  while (buffers_.size() < parts) buffers_.emplace_back(FRAME_SIZE);
+  const std::size_t parts = std::min(pool_.workers(), frames / FRAMES_PER_WORKER + 1);
+  while (buffers_.size() < parts) buffers_.emplace_back();
   auto body = [&](std::size_t part) {
     const std::size_t begin = part_begin(frames, parts, part);
     const std::size_t end = part_begin(frames, parts, part + 1);
-    std::vector<std::complex<double>>& frame = buffers_[part];
+    const FftFrame input = buffers_[part].input();
+    const FftFrame output = buffers_[part].output();
     fft_.ensure_room(parts);
     for (std::size_t k = begin; k < end; ++k) {
       const std::size_t start = k * HOP_SIZE;
       for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
-        frame[i] = {window_[i] * static_cast<double>(samples[start + i]), 0.0};
+        input[i] = {window_[i] * static_cast<double>(samples[start + i]), 0.0};
       }
-      fft_.transform(FftFrame(frame.data(), FRAME_SIZE));
-      rows_[k] = chroma_row(frame, bands_);
+      fft_.transform(input, output);
+      rows_[k] = chroma_row(output, bands_);
     }
   };
-  parallel_parts(parts, body);
+  parallel_parts(pool_, parts, body);
 }
 
 void FrameStream::fold(const ChromaRow& row) {

@@ -15,6 +15,7 @@
 #include "frame_fft.hpp"
 #include "lumoq/fingerprint.hpp"
 #include "lumoq/fingerprint_classifiers.hpp"
+#include "parallel_for.hpp"
 
 namespace lumoq::detail {
 
@@ -22,9 +23,8 @@ using ChromaRow = std::array<double, CHROMA_BANDS>;
 
 class FrameStream {
  public:
-  // The frames of one piece are split over at most `workers` threads; the words do not depend
-  // on it.
-  explicit FrameStream(std::size_t workers);
+  // The frames of one piece are split over the pool's threads; the words do not depend on how.
+  explicit FrameStream(WorkerPool& pool);
 
   // The next samples of the signal.
   void add(std::span<const std::int16_t> samples);
@@ -38,13 +38,29 @@ class FrameStream {
   void compute_rows(std::span<const std::int16_t> samples, std::size_t frames);
   void fold(const ChromaRow& row);
 
-  std::size_t workers_;
+  // One worker's frame buffers: the windowed frame and its transform, both aligned for the FFT.
+  class FrameBuffers {
+   public:
+    FrameBuffers();
+    FrameBuffers(FrameBuffers&&) noexcept = default;  // the storage, and so first_, stays put
+    FrameBuffers(const FrameBuffers&) = delete;
+    FrameBuffers& operator=(const FrameBuffers&) = delete;
+    FrameBuffers& operator=(FrameBuffers&&) = delete;
+    FftFrame input() { return FftFrame(first_, FRAME_SIZE); }
+    FftFrame output() { return FftFrame(first_ + FRAME_SIZE, FRAME_SIZE); }
+
+   private:
+    std::vector<std::complex<double>> storage_;
+    std::complex<double>* first_;
+  };
+
+  WorkerPool& pool_;
   std::vector<double> window_;
   std::vector<std::uint8_t> bands_;
   FrameFft fft_;
   std::vector<std::int16_t> pending_;  // samples from the next frame's start on
   std::vector<ChromaRow> rows_;        // the chroma rows of one piece's frames
-  std::vector<std::vector<std::complex<double>>> buffers_;  // one frame buffer per worker
+  std::vector<FrameBuffers> buffers_;  // one pair per worker
   std::deque<ChromaRow> history_;
   // The newest rows of the integral image: only the 17 newest are ever read, and the sums stay
   // cumulative from the first row.

@@ -1,10 +1,12 @@
 #pragma once
 // A tiny "parallel for": splits [0, count) into contiguous ranges and runs a task on each.
 // Which implementation runs is chosen at link time: parallel_threads.cpp (native, one thread per
-// range) or parallel_serial.cpp (the WebAssembly module, everything on the calling thread).
+// range, or the threads of a WorkerPool) or parallel_serial.cpp (the WebAssembly module,
+// everything on the calling thread).
 // Callers must make the result independent of how the range is split.
 
 #include <cstddef>
+#include <memory>
 
 namespace lumoq::detail {
 
@@ -28,6 +30,35 @@ inline std::size_t part_begin(std::size_t count, std::size_t parts, std::size_t 
 // thread included); returns when every part is done. A part that fails (an exception) is passed
 // on to the caller once all parts have ended.
 void run_parts(std::size_t parts, PartTask task, void* context);
+
+// Threads kept for a run of work in many pieces, such as one analysis: started once, at the first
+// run that can use them, and joined when the pool goes. Each run hands its parts to the threads
+// and the calling thread, and returns when every part is done; a part that fails (an exception)
+// is passed on to the caller once all parts have ended. A thread that cannot be started leaves
+// its share to the others. One pool serves one caller at a time.
+class WorkerPool {
+ public:
+  // At most `workers` threads, the calling thread included (the serial build uses none).
+  explicit WorkerPool(std::size_t workers);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  std::size_t workers() const { return workers_; }
+  void run_parts(std::size_t parts, PartTask task, void* context);
+
+  struct State;
+
+ private:
+  std::size_t workers_;
+  std::unique_ptr<State> state_;
+};
+
+template <class F>
+void parallel_parts(WorkerPool& pool, std::size_t parts, F& body) {
+  pool.run_parts(
+      parts, [](void* context, std::size_t part) { (*static_cast<F*>(context))(part); }, &body);
+}
 
 template <class F>
 void parallel_parts(std::size_t parts, F& body) {

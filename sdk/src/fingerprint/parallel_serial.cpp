@@ -14,4 +14,13 @@ void run_ranges(std::size_t count, std::size_t /*workers*/, RangeTask task, void
   if (count > 0) task(context, 0, count);
 }
 
+struct WorkerPool::State {};
+
+WorkerPool::WorkerPool(std::size_t /*workers*/) : workers_(1) {}
+WorkerPool::~WorkerPool() = default;
+
+void WorkerPool::run_parts(std::size_t parts, PartTask task, void* context) {
+  detail::run_parts(parts, task, context);
+}
+
 }  // namespace lumoq::detail

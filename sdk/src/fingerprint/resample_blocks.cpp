@@ -20,7 +20,35 @@ namespace lumoq::detail {
 namespace {
 
 constexpr std::size_t LANES = 16;
-using Pair = double __attribute__((vector_size(16)));
+// Four lanes per vector: one AVX2 operation where the processor has it, two SSE2 operations (or
+// scalar ones on a target without vectors) elsewhere.
+using Quad = double __attribute__((vector_size(32)));
+constexpr std::size_t QUADS = LANES / 4;
+
+// The x86-64 build carries an AVX2 copy of the tap loop, chosen when the program starts. AVX2
+// alone brings no fused multiply-add, and -ffp-contract=off forbids forming one, so both copies
+// run the same IEEE operations in the same order.
+#if defined(__x86_64__) && !defined(__clang__)
+#define LUMOQ_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMOQ_WITH_AVX2_CLONE
+#endif
+
+// acc[m] = acc[m] + weights[k] × column[k × LANES + m] for k = 0 .. taps - 1, lane by lane.
+LUMOQ_WITH_AVX2_CLONE
+void sum_lanes(const double* weights, std::size_t taps, const double* column, double* out) {
+  Quad acc[QUADS] = {};
+  for (std::size_t k = 0; k < taps; ++k) {
+    const Quad weight = {weights[k], weights[k], weights[k], weights[k]};
+    const double* samples = column + k * LANES;
+    for (std::size_t v = 0; v < QUADS; ++v) {
+      Quad quad;
+      std::memcpy(&quad, samples + 4 * v, sizeof quad);
+      acc[v] = acc[v] + weight * quad;
+    }
+  }
+  std::memcpy(out, acc, sizeof acc);
+}
 // At least this many classes per block, so that copying the input stays cheap beside the taps.
 constexpr std::size_t MIN_CLASSES = 64;
 // Longer spans between lanes (rates with no short period) use the output-by-output loop.
@@ -79,22 +107,12 @@ class BlockResampler {
       }
       return;
     }
-    // Two lanes per vector (scalar arithmetic where the target has no vectors): the product and
-    // the sum of each lane are the same IEEE operations as in the scalar loop.
     const double* column =
         table_.data() + static_cast<std::size_t>(first.b + row.first - base_) * LANES;
-    std::array<Pair, LANES / 2> acc{};
-    for (std::size_t k = 0; k < row.taps; ++k) {
-      const Pair weight = {row.weights[k], row.weights[k]};
-      const double* samples = column + k * LANES;
-      for (std::size_t v = 0; v < LANES / 2; ++v) {
-        Pair pair;
-        std::memcpy(&pair, samples + 2 * v, sizeof pair);
-        acc[v] = acc[v] + weight * pair;
-      }
-    }
+    std::array<double, LANES> acc{};
+    sum_lanes(row.weights, row.taps, column, acc.data());
     for (std::size_t m = 0; m < LANES; ++m) {
-      job_.put(j + m * layout_.classes, finish(acc[m / 2][m % 2], row.wsum));
+      job_.put(j + m * layout_.classes, finish(acc[m], row.wsum));
     }
   }
 

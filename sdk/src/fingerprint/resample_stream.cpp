@@ -9,17 +9,19 @@
 namespace lumoq::detail {
 namespace {
 
-// Input gathered before a piece is resampled: about 24 s at 44.1 kHz, enough for the workers.
-constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 20;
-constexpr std::size_t OUTPUTS_PER_WORKER = 16384;
+// Input gathered before a piece is resampled: about 3 s at 44.1 kHz, small enough for the window
+// to stay in the cache and, with the threads of the pool kept, large enough to share out.
+constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 17;
+constexpr std::size_t OUTPUTS_PER_WORKER = 4096;
 // The weight caches of all workers together hold at most twice one worker's share.
 constexpr std::size_t CACHE_SHARES = 2;
 
 }  // namespace
 
-ResampleStream::ResampleStream(std::uint32_t rate, std::size_t workers)
+ResampleStream::ResampleStream(std::uint32_t rate, WorkerPool& pool)
     : job_(resample_job(rate)),
-      workers_(std::max<std::size_t>(workers, 1)),
+      pool_(pool),
+      workers_(std::max<std::size_t>(pool.workers(), 1)),
       cache_rows_(std::max<std::size_t>(
           1, cache_rows(job_.filter) * CACHE_SHARES / std::max(workers_, CACHE_SHARES))) {}
 
@@ -70,7 +72,7 @@ std::span<const std::int16_t> ResampleStream::run(std::size_t end) {
     const std::size_t stop = next_ + part_begin(count, parts, part + 1);
     resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
   };
-  parallel_parts(parts, body);
+  parallel_parts(pool_, parts, body);
   next_ = end;
   // Keep the inputs from the lowest tap of the next output on.
   const std::int64_t keep =

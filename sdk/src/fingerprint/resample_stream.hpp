@@ -8,15 +8,15 @@
 #include <span>
 #include <vector>
 
+#include "parallel_for.hpp"
 #include "resample_job.hpp"
 
 namespace lumoq::detail {
 
 class ResampleStream {
  public:
-  // `rate` is not 0 and not 11025; the outputs of a piece are split over at most `workers`
-  // threads.
-  ResampleStream(std::uint32_t rate, std::size_t workers);
+  // `rate` is not 0 and not 11025; the outputs of a piece are split over the pool's threads.
+  ResampleStream(std::uint32_t rate, WorkerPool& pool);
 
   // Takes the next input samples and gives the outputs that every tap of which has now arrived
   // (often none: the input is gathered into large pieces first). The view lasts until the next
@@ -35,6 +35,7 @@ class ResampleStream {
   std::span<const std::int16_t> run(std::size_t end);
 
   ResampleJob job_;  // filter and period; samples and outputs are set per run
+  WorkerPool& pool_;
   std::size_t workers_;
   std::size_t cache_rows_;
   std::vector<float> window_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "audio_fixtures.hpp"
 
@@ -33,6 +34,23 @@ TEST(AudioHashValue, ShiftsIntegersToTheTop) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(integer_hash_value(c.sample, c.bits), c.expected) << c.sample << "/" << c.bits;
+  }
+}
+
+TEST(AudioHashValue, BlocksGiveTheValuesOfSingleSamplesAtEveryWidth) {
+  // Out-of-range samples too, such as a damaged stream might hold: they clamp, as one at a time.
+  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+  std::vector<std::int32_t> samples = {0,      1,       -1,       127,    -128,
+                                       128,    -129,    32767,    -32768, 32768,
+                                       -32769, 8388607, -8388608, lowest, highest};
+  for (std::int32_t s = -70000; s <= 70000; s += 9973) samples.push_back(s);
+  for (unsigned bits = 0; bits <= 40; ++bits) {
+    std::vector<std::int32_t> block = samples;
+    to_integer_hash_values(block, bits);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      ASSERT_EQ(block[i], integer_hash_value(samples[i], bits)) << samples[i] << "/" << bits;
+    }
   }
 }
 

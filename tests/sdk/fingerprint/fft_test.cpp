@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -126,22 +127,40 @@ TEST(Radix2Fft, GivesTheNativeWordsOnMusic) {
   }
 }
 
-TEST(FrameFft, SameResultWhateverTheFrameAlignment) {
-  // A frame 8 bytes off the allocator's alignment takes the plan's aligned copy; the transform
-  // must not change by a bit.
-  const Frame input = noise_frame(21);
+TEST(FrameFft, OutOfPlaceGivesTheInPlaceBitsWhateverTheFrameAlignment) {
+  // Out of place, FFTW runs the codelets of its in-place plan without the copies through its own
+  // buffer: the transform must not change by a bit. Frames 8 bytes off the alignment take the
+  // aligned copies.
   const detail::FrameFft fft;
   ASSERT_TRUE(fft.ready());
-  Frame aligned = input;
-  fft.transform(detail::FftFrame(aligned.data(), FRAME_SIZE));
-  std::vector<double> storage(2 * FRAME_SIZE + 1);
-  auto* shifted = reinterpret_cast<std::complex<double>*>(storage.data() + 1);
-  std::copy(input.begin(), input.end(), shifted);
-  fft.transform(detail::FftFrame(shifted, FRAME_SIZE));
-  for (std::size_t k = 0; k < FRAME_SIZE; ++k) {
-    ASSERT_EQ(shifted[k], aligned[k]) << k;
+  for (std::uint32_t seed : {21u, 22u}) {
+    const Frame input = noise_frame(seed);
+    const Frame expected = fftw_transform(input);
+    for (const std::size_t offset : {0u, 1u}) {
+      std::vector<double> storage(4 * FRAME_SIZE + 16);
+      void* start = storage.data();
+      std::size_t room = storage.size() * sizeof(double);
+      auto* base = static_cast<double*>(std::align(detail::FRAME_ALIGNMENT, 0, start, room));
+      auto* in = reinterpret_cast<std::complex<double>*>(base + offset);
+      auto* out = in + FRAME_SIZE;
+      std::copy(input.begin(), input.end(), in);
+      fft.transform(detail::FftFrame(in, FRAME_SIZE), detail::FftFrame(out, FRAME_SIZE));
+      for (std::size_t k = 0; k < FRAME_SIZE; ++k) ASSERT_EQ(out[k], expected[k]) << offset << k;
+    }
   }
-  EXPECT_EQ(aligned, fftw_transform(input));
+}
+
+TEST(Radix2Fft, OutOfPlaceGivesTheInPlaceBitsAndKeepsItsInput) {
+  const detail::Radix2Fft radix2;
+  const Frame input = noise_frame(31);
+  Frame in_place = input;
+  radix2.transform(detail::FftFrame(in_place.data(), FRAME_SIZE));
+  Frame source = input;
+  Frame out(FRAME_SIZE);
+  radix2.transform(detail::FftFrame(source.data(), FRAME_SIZE),
+                   detail::FftFrame(out.data(), FRAME_SIZE));
+  EXPECT_EQ(out, in_place);
+  EXPECT_EQ(source, input);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ void in_pieces(const std::vector<float>& signal, Sink sink) {
 
 std::vector<std::int16_t> streamed_samples(const std::vector<float>& signal, std::uint32_t rate,
                                            std::size_t workers) {
-  detail::ResampleStream stream(rate, workers);
+  detail::WorkerPool pool(workers);
+  detail::ResampleStream stream(rate, pool);
   std::vector<std::int16_t> out;
   in_pieces(signal, [&](std::span<const float> piece) {
     const auto got = stream.add(piece);
