@@ -11,6 +11,7 @@
 #include <string>
 
 #include "json/json_text.hpp"
+#include "lumoq/json_string.hpp"
 
 namespace lumoq {
 
@@ -26,7 +27,7 @@ struct ParseError {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, ByteEscapes escapes) : text_(text), escapes_(escapes) {}
 
   Result<json> document() {
     std::optional<ParseError> error;
@@ -41,6 +42,7 @@ class Parser {
 
  private:
   std::string_view text_;
+  ByteEscapes escapes_;
   std::size_t pos_ = 0;
 
   ParseError error_at(std::size_t index, const char* what) const {
@@ -260,6 +262,12 @@ class Parser {
   bool unicode_escape(std::string& out, std::optional<ParseError>& error) {
     std::uint32_t unit = 0;
     if (!hex_escape(unit, error)) return false;
+    if (escapes_ == ByteEscapes::read) {
+      if (const std::optional<char> byte = escaped_byte(unit)) {
+        out += *byte;
+        return true;
+      }
+    }
     if (unit >= 0xDC00 && unit <= 0xDFFF) {
       error = this->error("lone leading surrogate in hex escape");
       return false;
@@ -327,9 +335,11 @@ class Parser {
     }
   }
 
-  // After the opening quotation mark, up to and including the closing one.
+  // After the opening quotation mark, up to and including the closing one. The text as written
+  // must be UTF-8; its escapes always are, so checking the written text rather than the result
+  // gives the same verdict and leaves the bytes of byte escapes out of it.
   bool parse_string(std::string& out, std::optional<ParseError>& error) {
-    const std::size_t raw_start = out.size();
+    const std::size_t start = pos_;
     for (;;) {
       if (at_end()) {
         error = this->error("EOF while parsing a string");
@@ -353,45 +363,9 @@ class Parser {
       out += c;
       ++pos_;
     }
-    if (!valid_utf8(std::string_view(out).substr(raw_start))) {
+    if (!is_valid_utf8(text_.substr(start, pos_ - 1 - start))) {
       error = this->error("invalid unicode code point");
       return false;
-    }
-    return true;
-  }
-
-  static bool valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-      const auto lead = static_cast<unsigned char>(text[i]);
-      std::size_t length = 0;
-      std::uint32_t code = 0;
-      if (lead < 0x80) {
-        ++i;
-        continue;
-      } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-      } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-      } else {
-        return false;
-      }
-      if (text.size() - i < length) return false;
-      for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return false;
-        code = (code << 6) | (next & 0x3F);
-      }
-      if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-          (code >= 0xD800 && code <= 0xDFFF)) {
-        return false;
-      }
-      i += length;
     }
     return true;
   }
@@ -479,9 +453,9 @@ class Parser {
 
 }  // namespace
 
-Result<nlohmann::json> parse_json(std::string_view text) {
+Result<nlohmann::json> parse_json(std::string_view text, ByteEscapes escapes) {
   try {
-    return Parser(text).document();
+    return Parser(text, escapes).document();
   } catch (const std::bad_alloc&) {
     return fail("out of memory while parsing JSON");
   }

@@ -43,13 +43,13 @@ Bytes read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
-Result<Arguments> arguments_of(WebKitURISchemeRequest* request) {
+Result<Arguments> arguments_of(WebKitURISchemeRequest* request, ByteEscapes escapes) {
   Bytes body = read_body(request);
   if (header(request, "Content-Type").rfind("application/octet-stream", 0) == 0) {
     return Arguments(std::move(body));
   }
   const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-  Result<nlohmann::json> value = parse_json(text.empty() ? std::string_view("{}") : text);
+  Result<nlohmann::json> value = parse_json(text.empty() ? std::string_view("{}") : text, escapes);
   if (!value) return fail("the call's arguments are not JSON: " + value.error());
   return Arguments(std::move(*value));
 }
@@ -138,7 +138,8 @@ void Bridge::handle(WebKitURISchemeRequest* request) {
   }
   std::string command = std::get<InvokeRoute>(route->route).command;
   if (builtins_.is_builtin(command)) return call_builtin(request, command, *window, origin);
-  Result<Arguments> arguments = arguments_of(request);
+  // The page hands back the paths it was given, byte escapes and all (json/json_text.hpp).
+  Result<Arguments> arguments = arguments_of(request, ByteEscapes::read);
   if (!arguments) return answer(request, ErrorReply{arguments.error()});
 
   const auto pending = std::make_shared<PendingCall>(*this, request, command);
@@ -172,7 +173,7 @@ void Bridge::call_builtin(WebKitURISchemeRequest* request, const std::string& co
   if (Status checked = builtins_.check(command, window, origin); !checked) {
     return answer(request, ErrorReply{checked.error()});
   }
-  Result<Arguments> arguments = arguments_of(request);
+  Result<Arguments> arguments = arguments_of(request, ByteEscapes::refused);
   if (!arguments) return answer(request, ErrorReply{arguments.error()});
   answer(request, builtins_.run(command, *arguments, window));
 }

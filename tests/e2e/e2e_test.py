@@ -29,6 +29,8 @@ STATUS = {
 POLL = 5  # seconds between the page's status polls
 REGISTRATION_ID = "reg-e2e-0042"
 VERIFY_ADDRESS = "https://lumoq.example/v/reg-e2e-0042"
+# The address of the License Manager double's "signed-in-long-address" state: one long word.
+LONG_VERIFY_ADDRESS = "https://lumoq.example/verify/" + "0123456789abcdef" * 4
 
 session = None
 folder = None
@@ -74,6 +76,10 @@ def best_mean_differing_bits(a, b):
 def clock(seconds):
     whole = int(seconds + 0.5)
     return f"{whole // 60}:{whole % 60:02d}"
+
+
+def is_attest(value):
+    return '"op":"attest"' in value.get("manager", {}).get("request", "")
 
 
 def compact(value):
@@ -171,12 +177,7 @@ class Road(unittest.TestCase):
         session.type("  https://ana.example/terms ")
         start = len(session.peers.seen)
         session.click(button)
-
-        def attest(value):
-            request = value.get("manager", {}).get("request", "")
-            return '"op":"attest"' in request
-
-        sent = session.peers.until(attest, 20, start)["manager"]
+        sent = session.peers.until(is_attest, 20, start)["manager"]
         self.assertTrue(sent["complete"])
         self.assertEqual(sent["request"], compact({
             "fingerprint": Road.report["fingerprint"], "from": "LUMOQ Fingerprint",
@@ -205,6 +206,44 @@ class Road(unittest.TestCase):
         self.assertLessEqual(abs(len(heard) - len(reference)), 1)
         self.assertLessEqual(best_mean_differing_bits(heard, reference), 3.0)
         self.shows("mp3", ["session take.mp3 · 0:30", "AI TRAINING", "THIS FILE"])
+
+    def test_5_a_file_named_in_latin_1_is_inspected_and_registered_by_its_bytes(self):
+        # "café déjà vu.wav" in Latin-1, as old archives hold it: no UTF-8, legal on Linux.
+        # Python carries each such byte as a lone surrogate (\udce9 for 0xE9), as the page does.
+        legacy = os.fsdecode(os.path.join(os.fsencode(folder.name), b"caf\xe9 d\xe9j\xe0 vu.wav"))
+        sox("-r", "44100", "-n", "-c", "1", "-b", "16", legacy, "synth", "10", "sine", "300-900")
+        report = inspect(legacy)
+        self.assertEqual(report["path"], legacy)
+        session.set_manager("signed-in-long-address")
+        session.scroll(-25)
+        start = len(session.peers.seen)
+        session.drop(legacy)
+        session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", 30, start)
+        # The page asked with the hashes and the fingerprint that "inspect" gave for those bytes.
+        self.assertEqual([(r["target"], r["body"]) for r in session.peers.registry(start)], [
+            ("/verify/" + report["audio_sha256"], ""), ("/verify/" + report["file_sha256"], ""),
+            ("/match", compact({"fingerprint": report["fingerprint"]}))])
+        self.shows("latin-1-top", ["vu.wav · 0:10", "AI TRAINING", "THIS FILE"],
+                   absent=["cannot read", "No such file"])
+        reading = self.scrolled_to_bottom("latin-1-form", ["REGISTER AS MINE"])
+        button = reading.where("REGISTER AS MINE")
+        self.assertTrue(button, reading.text())
+        session.focus()
+        start = len(session.peers.seen)
+        session.click(button)
+        sent = session.peers.until(is_attest, 20, start)["manager"]
+        # The License Manager gets the path as the page gave it, the bytes as \udcXX escapes, and
+        # reading it back so (as Python's os.fsencode does) opens the same file.
+        self.assertIn(r'/caf\udce9 d\udce9j\udce0 vu.wav"', sent["request"])
+        claim = json.loads(sent["request"])
+        self.assertEqual(claim["path"], legacy)
+        self.assertTrue(os.path.isfile(os.fsencode(claim["path"])))
+        self.assertEqual(claim["title"], os.fsdecode(b"caf\xe9 d\xe9j\xe0 vu"))  # from the name
+        # The long address breaks onto the next lines instead of running past the window's edge
+        # (cut there, its second half would be missing).
+        self.shows("latin-1-registered", ["Registered · " + REGISTRATION_ID,
+                                          "Anyone can check it:", LONG_VERIFY_ADDRESS],
+                   absent=["REGISTER AS MINE"])
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "e2e_ports.hpp"
 
@@ -11,13 +13,19 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::string_view LONG_ADDRESS_DIGITS =
+    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
 json answer_of(ManagerState state) {
   json answer = {{"account", "ana@example.org"}, {"enrolled", false}, {"handle", "ana"}};
-  if (state == ManagerState::signed_in) {
+  if (state == ManagerState::signed_in || state == ManagerState::signed_in_long_address) {
     answer["enrolled"] = true;
     answer["type"] = "attested";
-    answer["attestation"] = {{"id", "reg-e2e-0042"},
-                             {"verify", "https://lumoq.example/v/reg-e2e-0042"}};
+    const std::string verify =
+        state == ManagerState::signed_in
+            ? std::string("https://lumoq.example/v/reg-e2e-0042")
+            : "https://lumoq.example/verify/" + std::string(LONG_ADDRESS_DIGITS);
+    answer["attestation"] = {{"id", "reg-e2e-0042"}, {"verify", verify}};
   }
   return answer;
 }
@@ -45,6 +53,8 @@ bool manager_state_named(const std::string& name, ManagerState& state) {
     state = ManagerState::signed_out;
   } else if (name == "signed-in") {
     state = ManagerState::signed_in;
+  } else if (name == "signed-in-long-address") {
+    state = ManagerState::signed_in_long_address;
   } else {
     return false;
   }

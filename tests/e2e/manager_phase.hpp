@@ -2,7 +2,9 @@
 // LUMOQ License Manager as the end-to-end tests set it up, one state at a time: absent (nothing
 // listens on its port), running with this machine signed out, or running signed in. Signed in,
 // its one answer serves both of the program's requests: the status fields for "status" and a
-// filed attestation for "attest" (each command reads only its own fields).
+// filed attestation for "attest" (each command reads only its own fields). Signed in with a long
+// address, the attestation's address to check it holds 64 hexadecimal digits, longer than a line
+// of the window.
 
 #include <memory>
 #include <string>
@@ -13,9 +15,9 @@
 
 namespace lumoq::e2e {
 
-enum class ManagerState { absent, signed_out, signed_in };
+enum class ManagerState { absent, signed_out, signed_in, signed_in_long_address };
 
-// "absent", "signed-out" or "signed-in"; false for any other name.
+// "absent", "signed-out", "signed-in" or "signed-in-long-address"; false for any other name.
 bool manager_state_named(const std::string& name, ManagerState& state);
 
 class ManagerPhase {

@@ -6,7 +6,7 @@
 // {"registry": ...} for each request the registry double gets, {"manager": ...} for each
 // connection to the License Manager double that ends, and {"manager_state": name} after each
 // change. It reads commands from stdin, one per line:
-//   manager absent | manager signed-out | manager signed-in
+//   manager absent | manager signed-out | manager signed-in | manager signed-in-long-address
 // and ends at the end of its input. It starts with the License Manager absent.
 
 #include <cstdio>

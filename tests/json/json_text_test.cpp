@@ -191,11 +191,13 @@ TEST(WriteJson, WritesKeysInByteOrderCompactly) {
             "{\"A\":null,\"a\":[\"x\\\"\\\\\\n\\u0001\"],\"z\":1,\"\xc3\xa9\":true}");
 }
 
-TEST(WriteJson, ReplacesInvalidUtf8InsteadOfThrowing) {
+TEST(WriteJson, WritesBytesThatAreNotUtf8AsByteEscapesInsteadOfThrowing) {
   EXPECT_EQ(write_json(json("a\xff"
                             "b")),
-            "\"a\xef\xbf\xbd"
+            "\"a\\udcff"
             "b\"");
+  EXPECT_EQ(write_json(json::object({{"k\xe9", json::array({"\xe9", 1.5, nullptr})}})),
+            "{\"k\\udce9\":[\"\\udce9\",1.5,null]}");
 }
 
 }  // namespace

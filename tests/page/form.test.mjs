@@ -218,3 +218,26 @@ test('the form drawn while signed in stays after the status changes', { skip: sk
   assert.equal(await page.isEnabled('#out button'), true);
   await close();
 });
+
+test('a long address in the error or the result block breaks onto the next line at the narrowest window', { skip: skipReason }, async () => {
+  const digits = '0123456789abcdef'.repeat(4);
+  const failed = `LUMOQ did not answer: error sending request for url (https://registry.lumoq.example/verify/${digits})`;
+  const verify = `https://lumoq.example/verify/${digits}`;
+  const cases = [
+    ['err', () => { throw new Refusal(failed); }, failed],
+    ['done', () => ({ id: 'reg-1', verify }), `Registered · reg-1\nAnyone can check it: ${verify}`],
+  ];
+  for (const [style, register, text] of cases) {
+    const { page, close } = await withResult({ register });
+    await page.setViewportSize({ width: 420, height: 760 }); // the window's minimum width
+    await page.click('#out button');
+    await until(page, ([s, d]) => document.querySelector(`#out .${s}`)?.textContent.includes(d), [style, digits]);
+    const block = await page.evaluate((s) => {
+      const b = document.querySelector(`#out .${s}`);
+      return b && { text: b.textContent, scroll: b.scrollWidth, client: b.clientWidth };
+    }, style);
+    assert.equal(block?.text, text, style);
+    assert.ok(block.scroll <= block.client, `${style}: ${block.scroll} > ${block.client}`);
+    await close();
+  }
+});

@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include "json/json_text.hpp"
+
 namespace lumoq::shell {
 namespace {
 
@@ -21,6 +23,15 @@ TEST(DropPaths, FileUrisDecodeToLocalPathsInDropOrder) {
             (std::vector<std::string>{"/home/u/My Music/a b.wav", "/home/u/Grüße ü.flac",
                                       "/tmp/c#d%.mp3", "/tmp/named host.wav"}));
   EXPECT_TRUE(local_paths({}).empty());
+}
+
+TEST(DropPaths, ANameThatIsNotUtf8KeepsItsBytesOnItsWayToThePage) {
+  // Latin-1 "café déjà vu.wav", as a file manager writes its URI.
+  const std::vector<std::string> paths = local_paths({"file:///m/caf%E9%20d%E9j%E0%20vu.wav"});
+  EXPECT_EQ(paths, std::vector<std::string>{"/m/caf\xe9 d\xe9j\xe0 vu.wav"});
+  // The drop event's payload text, as the page gets it.
+  EXPECT_EQ(write_json(nlohmann::json{{"paths", paths}}),
+            R"({"paths":["/m/caf\udce9 d\udce9j\udce0 vu.wav"]})");
 }
 
 }  // namespace

@@ -180,7 +180,11 @@ class ProbeWindow(unittest.TestCase):
 
     def test_a_drop_reaches_the_page_with_the_exact_paths(self):
         with tempfile.TemporaryDirectory() as folder:
-            paths = [os.path.join(folder, name) for name in ("a b.wav", "Grüße ü.flac", "x #1 100%.mp3")]
+            # The last name is Latin-1 "café déjà vu.wav", no UTF-8: Python, like the page, holds
+            # each such byte as a lone surrogate (\udce9), and the page sends it back the same.
+            latin_1 = os.fsdecode(b"caf\xe9 d\xe9j\xe0 vu.wav")
+            paths = [os.path.join(folder, name)
+                     for name in ("a b.wav", "Grüße ü.flac", "x #1 100%.mp3", latin_1)]
             for path in paths:
                 open(path, "wb").close()
             start = len(self.probe.seen)

@@ -3,23 +3,18 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "lumoq/analysis.hpp"
+#include "lumoq/json_string.hpp"
 
 namespace lumoq {
 
 namespace {
 
-// UTF-8 as itself; bytes that are not UTF-8 (a path may hold any) become U+FFFD.
-std::string json_string(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 std::string json_optional(const std::optional<std::string>& text) {
-  return text ? json_string(*text) : "null";
+  return text ? json_string_literal(*text) : "null";
 }
 
 }  // namespace
@@ -65,10 +60,10 @@ std::string json_seconds(double value) {
 }
 
 std::string file_report_json(const FileReport& report) {
-  std::string out = "{\"path\":" + json_string(report.path);
-  out += ",\"name\":" + json_string(report.name);
+  std::string out = "{\"path\":" + json_string_literal(report.path);
+  out += ",\"name\":" + json_string_literal(report.name);
   out += ",\"bytes\":" + std::to_string(report.bytes);
-  out += ",\"file_sha256\":" + json_string(report.file_sha256);
+  out += ",\"file_sha256\":" + json_string_literal(report.file_sha256);
   out += ",\"audio_sha256\":" + json_optional(report.audio_sha256);
   out += ",\"fingerprint\":" + json_optional(report.fingerprint);
   out += ",\"iscc\":" + json_optional(report.iscc);

@@ -24,14 +24,14 @@ TEST(FileReportJson, WritesTheEightKeysInDeclaredOrder) {
             "\"fingerprint\":\"AQIDBA==\",\"iscc\":\"ISCC:EIAQAAAAAAAAAAAA\",\"seconds\":3.0}");
 }
 
-TEST(FileReportJson, WritesNullsAndReplacesBytesThatAreNotUtf8) {
+TEST(FileReportJson, WritesNullsAndBytesThatAreNotUtf8AsByteEscapes) {
   FileReport report;
   report.path = "bad\xff\xfe.mp3";
   report.name = "bad\xff\xfe.mp3";
   report.file_sha256 = "00";
   EXPECT_EQ(file_report_json(report),
-            "{\"path\":\"bad\xEF\xBF\xBD\xEF\xBF\xBD.mp3\",\"name\":\"bad\xEF\xBF\xBD\xEF\xBF\xBD"
-            ".mp3\",\"bytes\":0,\"file_sha256\":\"00\",\"audio_sha256\":null,"
+            "{\"path\":\"bad\\udcff\\udcfe.mp3\",\"name\":\"bad\\udcff\\udcfe.mp3\",\"bytes\":0,"
+            "\"file_sha256\":\"00\",\"audio_sha256\":null,"
             "\"fingerprint\":null,\"iscc\":null,\"seconds\":null}");
   report.seconds = std::numeric_limits<double>::quiet_NaN();
   EXPECT_TRUE(file_report_json(report).ends_with(",\"seconds\":null}"));
