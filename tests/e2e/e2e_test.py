@@ -18,6 +18,7 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from e2e_session import Session  # noqa: E402
 from screen_text import Reading  # noqa: E402
+from xdnd import HANG  # noqa: E402  (tests/shell/xdnd)
 
 STATUS = {
     "absent": "LUMOQ License Manager is not running. Lookups work; registering needs it "
@@ -26,7 +27,6 @@ STATUS = {
                   "Sign in there to register.",
     "signed-in": "LUMOQ License Manager · signed in as @ana · ana@example.org",
 }
-POLL = 5  # seconds between the page's status polls
 REGISTRATION_ID = "reg-e2e-0042"
 VERIFY_ADDRESS = "https://lumoq.example/v/reg-e2e-0042"
 
@@ -46,12 +46,12 @@ def tearDownModule():
 
 
 def sox(*args):
-    subprocess.run(["sox", "-R", *args], check=True, capture_output=True, timeout=60)
+    subprocess.run(["sox", "-R", *args], check=True, capture_output=True, timeout=HANG)
 
 
 def inspect(path):
     run = subprocess.run([os.environ["LUMOQ_INSPECT"], path], capture_output=True, text=True,
-                         timeout=60, check=True)
+                         timeout=HANG, check=True)
     return json.loads(run.stdout)
 
 
@@ -85,23 +85,25 @@ class Road(unittest.TestCase):
     wav = None
     report = None
 
-    def shows(self, name, phrases, timeout=20, absent=()):
+    def shows(self, name, phrases, absent=()):
         """Screenshots until one shows every phrase (and none of `absent`); its reading."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + HANG
         while True:
-            reading = Reading(session.screenshot(name, folder.name))
+            shot = session.screenshot(name, folder.name)
+            reading = Reading(shot)
             missing = [p for p in phrases if not reading.holds(p)]
             present = [p for p in absent if reading.holds(p)]
             if not missing and not present:
                 return reading
             if time.monotonic() > deadline:
-                self.fail(f"{name}: missing {missing}, present {present}; the page read:\n"
-                          + reading.text())
+                self.fail(f"{name}: missing {missing}, present {present}; "
+                          f"the shot: {session.kept(shot)}; the program's last errors:\n"
+                          f"{session.errors()}\nthe page read:\n{reading.text()}")
             time.sleep(0.5)
 
     def scrolled_to_bottom(self, name, phrases):
         session.scroll(25)
-        return self.shows(name, phrases, timeout=10)
+        return self.shows(name, phrases)
 
     def test_1_the_status_line_follows_the_license_manager(self):
         for state in ("absent", "signed-out", "signed-in"):
@@ -109,9 +111,9 @@ class Road(unittest.TestCase):
                 start = len(session.peers.seen)
                 session.set_manager(state)
                 others = [text for key, text in STATUS.items() if key != state]
-                self.shows("status-" + state, [STATUS[state]], timeout=POLL + 10, absent=others)
+                self.shows("status-" + state, [STATUS[state]], absent=others)
                 if state != "absent":
-                    session.peers.until(lambda v: "manager" in v, POLL + 5, start)
+                    session.peers.until(lambda v: "manager" in v, HANG, start)
                     requests = session.peers.manager_requests(start)
                     self.assertEqual(set(requests), {'{"op":"status"}'})
 
@@ -123,7 +125,7 @@ class Road(unittest.TestCase):
         Road.report = report = inspect(Road.wav)
         start = len(session.peers.seen)
         session.drop(Road.wav)
-        session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", 30, start)
+        session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", HANG, start)
         self.assertEqual(session.peers.registry(start), [
             {"method": "GET", "target": "/verify/" + report["audio_sha256"], "content_type": "",
              "body": ""},
@@ -176,7 +178,7 @@ class Road(unittest.TestCase):
             request = value.get("manager", {}).get("request", "")
             return '"op":"attest"' in request
 
-        sent = session.peers.until(attest, 20, start)["manager"]
+        sent = session.peers.until(attest, HANG, start)["manager"]
         self.assertTrue(sent["complete"])
         self.assertEqual(sent["request"], compact({
             "fingerprint": Road.report["fingerprint"], "from": "LUMOQ Fingerprint",
@@ -197,7 +199,7 @@ class Road(unittest.TestCase):
         start = len(session.peers.seen)
         session.drop(mp3)
         match = session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match",
-                                    60, start)["registry"]
+                                    HANG, start)["registry"]
         self.assertEqual([r["target"] for r in session.peers.registry(start)],
                          ["/verify/" + native["file_sha256"], "/match"])
         heard = words(json.loads(match["body"])["fingerprint"])
