@@ -21,6 +21,9 @@ export const WINDOW = { width: 520, height: 760 };
 // hang: on a busy machine what takes a second at rest can take half a minute.
 export const HANG_MS = 120_000;
 
+// Where a test's fake clock starts (then paused: only the test moves it on).
+const CLOCK_START = Date.UTC(2026, 0, 1);
+
 export async function startSuite() {
   const browser = await chromium.launch({
     executablePath: config.chromium, args: CHROMIUM_ARGS, timeout: HANG_MS,
@@ -44,7 +47,13 @@ export async function openPage(suite, double, { clock = false } = {}) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  if (clock) await page.clock.install();
+  // A fake clock stands still between the test's steps: without the pause it also runs on
+  // with the real time, and on a busy machine a step can take longer than a poll's interval.
+  // (Paused a minute on, before the page has any timer: the install's time has gone by.)
+  if (clock) {
+    await page.clock.install({ time: CLOCK_START });
+    await page.clock.pauseAt(CLOCK_START + 60_000);
+  }
   await double.attach(page);
   await page.goto(suite.server.url);
   await page.waitForFunction(() => window.__lumoqListening('drag-drop'));
