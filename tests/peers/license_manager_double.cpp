@@ -79,8 +79,9 @@ std::string http_answer(int status) {
          "\r\n\r\n" + body;
 }
 
-// How long one piece of a write may wait for the client to take it.
-constexpr std::chrono::seconds WRITE_LIMIT(5);
+// How long one piece of a write may wait for the client to take it: generous, since a client
+// on a busy machine reads slowly.
+constexpr std::chrono::seconds WRITE_LIMIT(60);
 constexpr std::size_t WRITE_PIECE = 1 << 20;
 
 // One connection: its socket, the bytes received and not yet used, and its record.
