@@ -2,8 +2,9 @@
 // dispatcher, the compiled-in context), on one path, in a process of its own, so that a test can
 // run it under an address-space limit. The call's reply is printed as one JSON line on stdout:
 //   {"result":<the FileReport>}   or   {"error":"<the error text>"}
-// Exit 0 once one reply came; 3 when none came within 60 s; 4 when the run time could not be
-// made (its exception's text on stderr); 2 on wrong usage.
+// Exit 0 once one reply came; 3 when none came within 9 minutes (a hang; the tests give the
+// process 10); 4 when the run time could not be made (its exception's text on stderr); 2 on
+// wrong usage.
 
 // clang-format off
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr auto kReplyTimeout = std::chrono::seconds(60);
+constexpr auto kReplyTimeout = std::chrono::minutes(9);
 
 // Where the call's reply lands; the main thread waits on it.
 class ReplySlot {

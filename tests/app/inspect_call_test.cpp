@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hang_ceiling.hpp"
 #include "support/limited_child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -22,7 +23,7 @@ using testing::run_child;
 using testing::TempDir;
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-constexpr auto kChildDeadline = std::chrono::seconds(20);
+constexpr auto kChildDeadline = testing::HANG_CEILING;
 
 // lumoq-inspect-call on `input` with its address space limited to `limit` bytes.
 ChildRun inspect_call(const TempDir& dir, const std::string& input, std::uint64_t limit) {

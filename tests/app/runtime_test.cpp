@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "app/blocking.hpp"
+#include "support/hang_ceiling.hpp"
 
 namespace lumoq {
 namespace {
@@ -78,7 +79,7 @@ TEST(RunBlocking, HoldsNoWorkerThreadWhileItRuns) {
                  asio::detached);
   std::promise<void> other;
   asio::co_spawn(runtime.executor(), signal(other), asio::detached);
-  EXPECT_EQ(other.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(other.get_future().wait_for(testing::HANG_CEILING), std::future_status::ready);
   release.set_value();
   EXPECT_EQ(blocked.get_future().get().value(), 1);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/call.hpp"
+#include "support/hang_ceiling.hpp"
 
 namespace lumoq::testing {
 
@@ -24,8 +25,9 @@ class ReplyLog {
     changed_.notify_all();
   }
 
-  // Takes the first reply once it has come (nullopt after the wait); count() still counts it.
-  std::optional<Reply> wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  // Takes the first reply once it has come (nullopt when none came before the ceiling); count()
+  // still counts it.
+  std::optional<Reply> wait(std::chrono::milliseconds limit = HANG_CEILING) {
     std::unique_lock lock(mutex_);
     if (!changed_.wait_for(lock, limit, [this] { return !replies_.empty(); })) {
       return std::nullopt;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "app/runtime.hpp"
 #include "commands/call_recorder.hpp"
@@ -46,15 +47,41 @@ TEST(HandleInvoke, TakesEachOfTheFiveAndRepliesOnce) {
   }
 }
 
-// One worker thread only: a lookup held by a silent registry must leave it free for others.
+// The registry holds its one answer until the test lets it go; then it closes the connection
+// without a word.
+class HeldRegistry {
+ public:
+  HeldRegistry()
+      : peer_([released = released_](const testing::RecordedRequest&) {
+          released.wait_for(testing::HANG_CEILING);
+          return testing::PeerResponse::raw_bytes("");
+        }) {}
+  ~HeldRegistry() { release(); }
+  HeldRegistry(const HeldRegistry&) = delete;
+  HeldRegistry& operator=(const HeldRegistry&) = delete;
+
+  void release() {
+    if (!done_) release_.set_value();
+    done_ = true;
+  }
+  testing::RegistryPeer& peer() { return peer_; }
+
+ private:
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+  bool done_ = false;
+  testing::RegistryPeer peer_;
+};
+
+// One worker thread only: a lookup held by the registry must leave it free for others.
 TEST(HandleInvoke, ASlowCallDelaysNoOther) {
   Runtime runtime(RuntimeSizes{1, 4});
-  testing::RegistryPeer registry(
-      [](const testing::RecordedRequest&) { return testing::PeerResponse::stalling(); });
+  HeldRegistry held;
+  testing::RegistryPeer& registry = held.peer();
   auto context = std::make_shared<CommandContext>();
   context->registry_base_url = registry.base_url();
   context->ca_bundle = registry.ca_bundle();
-  context->registry_timeout = std::chrono::seconds(6);
+  context->registry_timeout = testing::HANG_CEILING;
   context->manager_port = testing::closed_port();
 
   const testing::TempDir dir;
@@ -65,15 +92,20 @@ TEST(HandleInvoke, ASlowCallDelaysNoOther) {
   ASSERT_TRUE(
       handle_invoke(testing::make_call("lookup", json{{"hashes", {std::string(64, 'a')}}}, slow),
                     runtime, context));
-  while (registry.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto ceiling = std::chrono::steady_clock::now() + testing::HANG_CEILING;
+  while (registry.requests().empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), ceiling) << "the lookup never reached the registry";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 
   for (const char* name : {"read_audio", "inspect", "manager"}) {
     const auto quick = std::make_shared<ReplyLog>();
     ASSERT_TRUE(
         handle_invoke(testing::make_call(name, json{{"path", path}}, quick), runtime, context));
-    EXPECT_TRUE(quick->wait(std::chrono::seconds(5)).has_value()) << name;
+    EXPECT_TRUE(quick->wait().has_value()) << name;
   }
   EXPECT_EQ(slow->count(), 0u);
+  held.release();
   EXPECT_EQ(testing::error_text(slow->wait()),
             "LUMOQ did not answer: error sending request for url (" + registry.base_url() +
                 "/verify/" + std::string(64, 'a') + ")");

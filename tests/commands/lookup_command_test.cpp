@@ -17,7 +17,7 @@ class LookupCommand : public ::testing::Test {
     auto context = std::make_shared<CommandContext>();
     context->registry_base_url = registry_.base_url();
     context->ca_bundle = registry_.ca_bundle();
-    context->registry_timeout = std::chrono::seconds(10);
+    context->registry_timeout = testing::HANG_CEILING;
     context_ = context;
   }
   std::optional<Reply> call(const json& arguments) {

@@ -16,12 +16,13 @@ import json
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 import xdnd  # tests/shell/xdnd, on PYTHONPATH
 
 LOCK_PATH = "/tmp/lumoq-e2e-ports.lock"
-LOCK_WAIT = 300  # seconds: another build's whole suite may hold the ports meanwhile
+LOCK_WAIT = 600  # seconds: other builds' end-to-end runs may hold the ports meanwhile
 WINDOW = (520, 760)  # the window's size at (0,0); without a window manager it stays there
 DROP_POINT = (300, 450)  # over the drop zone, clear of the drag source's corner
 SCROLL_POINT = (260, 600)
@@ -37,7 +38,7 @@ class Peers:
         self._lines = xdnd.Lines(self.process.stdout)
         self.seen = []
         try:
-            self.until(lambda v: "ready" in v, 15)
+            self.until(lambda v: "ready" in v, xdnd.HANG)
         except AssertionError:
             self.stop()
             raise AssertionError("the peers did not start: "
@@ -131,12 +132,13 @@ class Session:
                 time.sleep(0.5)
 
     def _wait_for_window(self):
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + xdnd.HANG
         while time.monotonic() < deadline:
             if self.app.poll() is not None:
                 raise RuntimeError("the program ended: " + self.app.stderr.read().decode())
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                                    "^LUMOQ Fingerprint$"], capture_output=True, text=True)
+                                    "^LUMOQ Fingerprint$"], capture_output=True, text=True,
+                                   timeout=xdnd.HANG)
             if found.stdout.split():
                 return found.stdout.split()[0]
             time.sleep(0.2)
@@ -178,7 +180,7 @@ class Session:
         """The License Manager double in the state named ("absent", "signed-out", "signed-in")."""
         start = len(self.peers.seen)
         self.peers.command("manager " + state)
-        self.peers.until(lambda v: v.get("manager_state") == state, 10, start)
+        self.peers.until(lambda v: v.get("manager_state") == state, xdnd.HANG, start)
 
     def drop(self, path):
         xdnd.drop([path], *DROP_POINT)
@@ -208,7 +210,19 @@ class Session:
         """The window's pixels as a PNG in folder; a copy goes to LUMOQ_E2E_SHOTS when set."""
         path = os.path.join(folder, name + ".png")
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+0+0" % WINDOW, "+repage",
-                        path], check=True, timeout=30)
+                        path], check=True, timeout=xdnd.HANG)
         if self.shots:
             shutil.copy(path, os.path.join(self.shots, name + ".png"))
         return path
+
+    def kept(self, shot):
+        """Where a copy of the screenshot outlives the session (for a failure to point at)."""
+        if self.shots:
+            return os.path.join(self.shots, os.path.basename(shot))
+        folder = tempfile.mkdtemp(prefix="lumoq-e2e-")
+        shutil.copy(shot, folder)
+        return os.path.join(folder, os.path.basename(shot))
+
+    def errors(self):
+        """The last of what the program wrote to stderr so far."""
+        return xdnd.written_so_far(self.app.stderr)[-2000:]

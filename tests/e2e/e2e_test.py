@@ -18,6 +18,7 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from e2e_session import Session  # noqa: E402
 from screen_text import Reading  # noqa: E402
+from xdnd import HANG  # noqa: E402  (tests/shell/xdnd)
 
 STATUS = {
     "absent": "LUMOQ License Manager is not running. Lookups work; registering needs it "
@@ -26,7 +27,6 @@ STATUS = {
                   "Sign in there to register.",
     "signed-in": "LUMOQ License Manager · signed in as @ana · ana@example.org",
 }
-POLL = 5  # seconds between the page's status polls
 REGISTRATION_ID = "reg-e2e-0042"
 VERIFY_ADDRESS = "https://lumoq.example/v/reg-e2e-0042"
 # The address of the License Manager double's "signed-in-long-address" state: one long word.
@@ -48,12 +48,12 @@ def tearDownModule():
 
 
 def sox(*args):
-    subprocess.run(["sox", "-R", *args], check=True, capture_output=True, timeout=60)
+    subprocess.run(["sox", "-R", *args], check=True, capture_output=True, timeout=HANG)
 
 
 def inspect(path):
     run = subprocess.run([os.environ["LUMOQ_INSPECT"], path], capture_output=True, text=True,
-                         timeout=60, check=True)
+                         timeout=HANG, check=True)
     return json.loads(run.stdout)
 
 
@@ -91,23 +91,25 @@ class Road(unittest.TestCase):
     wav = None
     report = None
 
-    def shows(self, name, phrases, timeout=20, absent=()):
+    def shows(self, name, phrases, absent=()):
         """Screenshots until one shows every phrase (and none of `absent`); its reading."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + HANG
         while True:
-            reading = Reading(session.screenshot(name, folder.name))
+            shot = session.screenshot(name, folder.name)
+            reading = Reading(shot)
             missing = [p for p in phrases if not reading.holds(p)]
             present = [p for p in absent if reading.holds(p)]
             if not missing and not present:
                 return reading
             if time.monotonic() > deadline:
-                self.fail(f"{name}: missing {missing}, present {present}; the page read:\n"
-                          + reading.text())
+                self.fail(f"{name}: missing {missing}, present {present}; "
+                          f"the shot: {session.kept(shot)}; the program's last errors:\n"
+                          f"{session.errors()}\nthe page read:\n{reading.text()}")
             time.sleep(0.5)
 
     def scrolled_to_bottom(self, name, phrases):
         session.scroll(25)
-        return self.shows(name, phrases, timeout=10)
+        return self.shows(name, phrases)
 
     def test_1_the_status_line_follows_the_license_manager(self):
         for state in ("absent", "signed-out", "signed-in"):
@@ -115,9 +117,9 @@ class Road(unittest.TestCase):
                 start = len(session.peers.seen)
                 session.set_manager(state)
                 others = [text for key, text in STATUS.items() if key != state]
-                self.shows("status-" + state, [STATUS[state]], timeout=POLL + 10, absent=others)
+                self.shows("status-" + state, [STATUS[state]], absent=others)
                 if state != "absent":
-                    session.peers.until(lambda v: "manager" in v, POLL + 5, start)
+                    session.peers.until(lambda v: "manager" in v, HANG, start)
                     requests = session.peers.manager_requests(start)
                     self.assertEqual(set(requests), {'{"op":"status"}'})
 
@@ -129,7 +131,7 @@ class Road(unittest.TestCase):
         Road.report = report = inspect(Road.wav)
         start = len(session.peers.seen)
         session.drop(Road.wav)
-        session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", 30, start)
+        session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", HANG, start)
         self.assertEqual(session.peers.registry(start), [
             {"method": "GET", "target": "/verify/" + report["audio_sha256"], "content_type": "",
              "body": ""},
@@ -177,7 +179,7 @@ class Road(unittest.TestCase):
         session.type("  https://ana.example/terms ")
         start = len(session.peers.seen)
         session.click(button)
-        sent = session.peers.until(is_attest, 20, start)["manager"]
+        sent = session.peers.until(is_attest, HANG, start)["manager"]
         self.assertTrue(sent["complete"])
         self.assertEqual(sent["request"], compact({
             "fingerprint": Road.report["fingerprint"], "from": "LUMOQ Fingerprint",
@@ -198,7 +200,7 @@ class Road(unittest.TestCase):
         start = len(session.peers.seen)
         session.drop(mp3)
         match = session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match",
-                                    60, start)["registry"]
+                                    HANG, start)["registry"]
         self.assertEqual([r["target"] for r in session.peers.registry(start)],
                          ["/verify/" + native["file_sha256"], "/match"])
         heard = words(json.loads(match["body"])["fingerprint"])
@@ -218,7 +220,7 @@ class Road(unittest.TestCase):
         session.scroll(-25)
         start = len(session.peers.seen)
         session.drop(legacy)
-        session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", 30, start)
+        session.peers.until(lambda v: v.get("registry", {}).get("target") == "/match", HANG, start)
         # The page asked with the hashes and the fingerprint that "inspect" gave for those bytes.
         self.assertEqual([(r["target"], r["body"]) for r in session.peers.registry(start)], [
             ("/verify/" + report["audio_sha256"], ""), ("/verify/" + report["file_sha256"], ""),
@@ -231,7 +233,7 @@ class Road(unittest.TestCase):
         session.focus()
         start = len(session.peers.seen)
         session.click(button)
-        sent = session.peers.until(is_attest, 20, start)["manager"]
+        sent = session.peers.until(is_attest, HANG, start)["manager"]
         # The License Manager gets the path as the page gave it, the bytes as \udcXX escapes, and
         # reading it back so (as Python's os.fsencode does) opens the same file.
         self.assertIn(r'/caf\udce9 d\udce9j\udce0 vu.wav"', sent["request"])

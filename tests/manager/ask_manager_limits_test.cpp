@@ -29,14 +29,14 @@ std::vector<WsFrame> string_message(std::size_t size) {
 
 TEST(AskManagerLimits, AnswerOfSixtyFourMebibytesIsTaken) {
   LicenseManagerDouble manager({.answer = string_message(64 * MIB)});
-  const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(20000));
+  const Outcome outcome = exchange(loopback(manager.port(), HANG_CEILING), STATUS, HANG_CEILING);
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   EXPECT_EQ(outcome.result->get_ref<const std::string&>().size(), 64 * MIB - 2);
 }
 
 TEST(AskManagerLimits, AnswerOverSixtyFourMebibytesClosedTheConnection) {
   LicenseManagerDouble manager({.answer = string_message(64 * MIB + 1)});
-  const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(20000));
+  const Outcome outcome = exchange(loopback(manager.port(), HANG_CEILING), STATUS, HANG_CEILING);
   ASSERT_FALSE(outcome.result);
   EXPECT_EQ(outcome.result.error(), MANAGER_CLOSED);
   const auto connections = manager.finished(1);
@@ -54,7 +54,7 @@ TEST(AskManagerLimits, FrameOverSixteenMebibytesClosedTheConnection) {
        {ManagerScript{.answer = over},
         ManagerScript{.before_request = over, .answer = {text_frame("1")}}}) {
     LicenseManagerDouble manager(script);
-    const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(20000));
+    const Outcome outcome = exchange(loopback(manager.port(), HANG_CEILING), STATUS, HANG_CEILING);
     EXPECT_EQ(outcome.result ? "an answer" : outcome.result.error(), MANAGER_CLOSED);
     const auto connections = manager.finished(1);
     ASSERT_EQ(connections.size(), 1u);
@@ -70,19 +70,20 @@ json large_request(std::size_t size) {
 TEST(AskManagerLimits, SendIntoAResetConnectionGivesTheClientsIoError) {
   LicenseManagerDouble manager({.reset_after_opening = true});
   const Outcome outcome =
-      exchange(loopback(manager.port()), large_request(16 * MIB), milliseconds(5000));
+      exchange(loopback(manager.port(), HANG_CEILING), large_request(16 * MIB), HANG_CEILING);
   ASSERT_FALSE(outcome.result);
   EXPECT_EQ(outcome.result.error().rfind("IO error: ", 0), 0u) << outcome.result.error();
 }
 
 // The send is bounded by the answer time-out: a peer that never reads cannot hold it. The
-// double only starts reading after 8 s; without the bound the exchange would wait for that.
+// double only starts reading after a hang's time; without the bound the exchange would wait
+// for that.
 TEST(AskManagerLimits, PeerThatStopsReadingIsNoAnswerInTime) {
-  LicenseManagerDouble manager({.read_request = false, .answer_delay = milliseconds(8000)});
+  LicenseManagerDouble manager({.read_request = false, .answer_delay = HANG_CEILING});
   const Outcome outcome =
-      exchange(loopback(manager.port()), large_request(48 * MIB), milliseconds(300));
+      exchange(loopback(manager.port(), HANG_CEILING), large_request(48 * MIB), milliseconds(300));
   EXPECT_EQ(outcome.result ? "answer" : outcome.result.error(), MANAGER_NO_ANSWER_IN_TIME);
-  EXPECT_LT(outcome.elapsed, milliseconds(7500));
+  EXPECT_LT(outcome.elapsed, HANG_CEILING / 2);
 }
 
 }  // namespace

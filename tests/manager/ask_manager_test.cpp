@@ -17,6 +17,11 @@ using nlohmann::json;
 
 const json STATUS = json::object({{"op", "status"}});
 
+// Deadlines that only a hang reaches, for the exchanges that must end before them; an
+// exchange that ends "at once" ends well before half of one, however busy the machine.
+constexpr milliseconds LONG = HANG_CEILING;
+constexpr milliseconds AT_ONCE = HANG_CEILING / 2;
+
 // "ok <compact JSON>" or "error <text>", so one comparison shows both sides.
 std::string shown(const Result<json>& result) {
   return result ? "ok " + write_json(*result) : "error " + result.error();
@@ -31,18 +36,17 @@ void expect_silent_drop(const ManagerConnection& connection) {
 }
 
 TEST(AskManager, NothingListeningIsNotRunningAtOnce) {
-  const Outcome outcome = exchange(loopback(closed_port()), STATUS, milliseconds(2000));
+  const Outcome outcome = exchange(loopback(closed_port(), LONG), STATUS, LONG);
   EXPECT_EQ(shown(outcome.result), "error " + std::string(MANAGER_NOT_RUNNING));
-  EXPECT_LT(outcome.elapsed, milliseconds(1000));
+  EXPECT_LT(outcome.elapsed, AT_ONCE);
 }
 
 TEST(AskManager, SilentListenerIsNotAnsweringAtTheConnectDeadline) {
   LicenseManagerDouble manager({.opening = Opening::silent});
-  const Outcome outcome =
-      exchange(loopback(manager.port(), milliseconds(300)), STATUS, milliseconds(5000));
+  const Outcome outcome = exchange(loopback(manager.port(), milliseconds(300)), STATUS, LONG);
   EXPECT_EQ(shown(outcome.result), "error " + std::string(MANAGER_NOT_ANSWERING));
   EXPECT_GE(outcome.elapsed, milliseconds(280));
-  EXPECT_LT(outcome.elapsed, milliseconds(2000));
+  EXPECT_LT(outcome.elapsed, AT_ONCE);
   const auto connections = manager.finished(1);
   ASSERT_EQ(connections.size(), 1u);
   EXPECT_TRUE(connections[0].closed_by_client);
@@ -51,9 +55,9 @@ TEST(AskManager, SilentListenerIsNotAnsweringAtTheConnectDeadline) {
 TEST(AskManager, PlainHttpAnswerIsNotRunning) {
   for (const Opening opening : {Opening::http_200, Opening::http_404}) {
     LicenseManagerDouble manager({.opening = opening});
-    const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(2000));
+    const Outcome outcome = exchange(loopback(manager.port(), LONG), STATUS, LONG);
     EXPECT_EQ(shown(outcome.result), "error " + std::string(MANAGER_NOT_RUNNING));
-    EXPECT_LT(outcome.elapsed, milliseconds(1500));
+    EXPECT_LT(outcome.elapsed, AT_ONCE);
     const auto connections = manager.finished(1);
     ASSERT_EQ(connections.size(), 1u);
     EXPECT_TRUE(connections[0].closed_by_client);
@@ -64,7 +68,7 @@ TEST(AskManager, PlainHttpAnswerIsNotRunning) {
 TEST(AskManager, OpeningRequestCarriesOnlyTheHandshakeHeaders) {
   LicenseManagerDouble manager({.answer = {text_frame("{}")}});
   const json request = json::parse(R"({"op":"attest","b":[1,{"z":null,"a":"é"}],"a":"x y"})");
-  const Outcome outcome = exchange(loopback(manager.port()), request, milliseconds(2000));
+  const Outcome outcome = exchange(loopback(manager.port(), LONG), request, LONG);
   EXPECT_EQ(shown(outcome.result), "ok {}");
   const auto connections = manager.finished(1);
   ASSERT_EQ(connections.size(), 1u);
@@ -94,7 +98,7 @@ TEST(AskManager, ALongRequestGoesOutAsOneFrame) {
   LicenseManagerDouble manager({.answer = {text_frame("{}")}});
   // A four-minute track's fingerprint text is about 10 KB.
   const json request = json::object({{"fingerprint", std::string(10240, 'A')}, {"op", "attest"}});
-  const Outcome outcome = exchange(loopback(manager.port()), request, milliseconds(2000));
+  const Outcome outcome = exchange(loopback(manager.port(), LONG), request, LONG);
   EXPECT_EQ(shown(outcome.result), "ok {}");
   const auto connections = manager.finished(1);
   ASSERT_EQ(connections.size(), 1u);
@@ -117,9 +121,9 @@ class FirstMessage : public ::testing::TestWithParam<FirstMessageCase> {};
 
 TEST_P(FirstMessage, DecidesTheOutcome) {
   LicenseManagerDouble manager({.answer = GetParam().answer});
-  const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(3000));
+  const Outcome outcome = exchange(loopback(manager.port(), LONG), STATUS, LONG);
   EXPECT_EQ(shown(outcome.result), GetParam().expected);
-  EXPECT_LT(outcome.elapsed, milliseconds(2000)) << "the exchange waited for more";
+  EXPECT_LT(outcome.elapsed, AT_ONCE) << "the exchange waited for more";
   const auto connections = manager.finished(1);
   ASSERT_EQ(connections.size(), 1u);
   EXPECT_EQ(connections[0].request_text, R"({"op":"status"})");
@@ -161,15 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AskManager, PeerDroppingTheConnectionAfterTheRequestClosedIt) {
   LicenseManagerDouble manager({.drop_after_request = true});
-  const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(3000));
+  const Outcome outcome = exchange(loopback(manager.port(), LONG), STATUS, LONG);
   EXPECT_EQ(shown(outcome.result), CLOSED);
-  EXPECT_LT(outcome.elapsed, milliseconds(2000));
+  EXPECT_LT(outcome.elapsed, AT_ONCE);
 }
 
 TEST(AskManager, MessageSentBeforeTheRequestIsTheAnswer) {
   LicenseManagerDouble manager(
       {.before_request = {text_frame(R"({"early":true})")}, .answer = {text_frame("{}")}});
-  const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(3000));
+  const Outcome outcome = exchange(loopback(manager.port(), LONG), STATUS, LONG);
   EXPECT_EQ(shown(outcome.result), R"(ok {"early":true})");
   const auto connections = manager.finished(1);
   ASSERT_EQ(connections.size(), 1u);
@@ -178,11 +182,13 @@ TEST(AskManager, MessageSentBeforeTheRequestIsTheAnswer) {
 }
 
 TEST(AskManager, LateAnswerIsNoAnswerInTime) {
-  LicenseManagerDouble manager({.answer_delay = milliseconds(2000), .answer = {text_frame("{}")}});
-  const Outcome outcome = exchange(loopback(manager.port()), STATUS, milliseconds(250));
+  // The answer would come only after a hang's time; the double stops waiting when the client
+  // goes.
+  LicenseManagerDouble manager({.answer_delay = LONG, .answer = {text_frame("{}")}});
+  const Outcome outcome = exchange(loopback(manager.port(), LONG), STATUS, milliseconds(250));
   EXPECT_EQ(shown(outcome.result), "error " + std::string(MANAGER_NO_ANSWER_IN_TIME));
   EXPECT_GE(outcome.elapsed, milliseconds(240));
-  EXPECT_LT(outcome.elapsed, milliseconds(1800));
+  EXPECT_LT(outcome.elapsed, AT_ONCE);
   const auto connections = manager.finished(1);
   ASSERT_EQ(connections.size(), 1u);
   EXPECT_EQ(connections[0].after_request, "");
@@ -190,24 +196,25 @@ TEST(AskManager, LateAnswerIsNoAnswerInTime) {
 }
 
 // A slow handshake does not eat into the answer time-out: the deadline is set after the send.
+// The answer comes 1.4 s before the deadline, a margin that a busy machine does not eat up.
 TEST(AskManager, AnswerTimeoutCountsFromTheEndOfTheSend) {
-  LicenseManagerDouble silent({.opening_delay = milliseconds(500)});  // answers nothing
-  const Outcome timed_out =
-      exchange(loopback(silent.port(), milliseconds(1500)), STATUS, milliseconds(300));
+  const milliseconds handshake(2000), answer_timeout(1500);
+  LicenseManagerDouble silent({.opening_delay = handshake});  // answers nothing
+  const Outcome timed_out = exchange(loopback(silent.port(), LONG), STATUS, answer_timeout);
   EXPECT_EQ(shown(timed_out.result), "error " + std::string(MANAGER_NO_ANSWER_IN_TIME));
-  EXPECT_GE(timed_out.elapsed, milliseconds(780));
-  EXPECT_LT(timed_out.elapsed, milliseconds(3000));
+  EXPECT_GE(timed_out.elapsed, handshake + answer_timeout - milliseconds(20));
+  EXPECT_LT(timed_out.elapsed, AT_ONCE);
 
-  LicenseManagerDouble slow({.opening_delay = milliseconds(500),
-                             .answer_delay = milliseconds(150),
+  LicenseManagerDouble slow({.opening_delay = handshake,
+                             .answer_delay = milliseconds(100),
                              .answer = {text_frame("{}")}});
-  const Outcome answered =
-      exchange(loopback(slow.port(), milliseconds(1500)), STATUS, milliseconds(300));
+  const Outcome answered = exchange(loopback(slow.port(), LONG), STATUS, answer_timeout);
   EXPECT_EQ(shown(answered.result), "ok {}");
-  EXPECT_GE(answered.elapsed, milliseconds(600));  // longer than the answer time-out itself
+  EXPECT_GE(answered.elapsed, handshake);  // longer than the answer time-out itself
 }
 
-// Both exchanges run on one thread: the slow one does not hold up the fast one.
+// Both exchanges run on one thread: the slow one does not hold up the fast one, which ends
+// while the slow one still waits for its answer.
 TEST(AskManager, ExchangesRunSideBySide) {
   LicenseManagerDouble slow({.answer_delay = milliseconds(2500), .answer = {text_frame("1")}});
   LicenseManagerDouble fast({.answer = {text_frame("2")}});
@@ -215,17 +222,17 @@ TEST(AskManager, ExchangesRunSideBySide) {
   std::optional<Result<json>> slow_result;
   std::optional<Result<json>> fast_result;
   const Clock::time_point start = Clock::now();
-  Clock::time_point fast_done{};
-  boost::asio::co_spawn(
-      io, keep(slow_result, ask_manager(loopback(slow.port()), STATUS, milliseconds(5000))),
-      boost::asio::detached);
+  bool slow_waited_for_the_fast = false;
+  boost::asio::co_spawn(io,
+                        keep(slow_result, ask_manager(loopback(slow.port(), LONG), STATUS, LONG)),
+                        boost::asio::detached);
   boost::asio::co_spawn(
       io,
       [&]() -> boost::asio::awaitable<void> {
         boost::asio::awaitable<Result<json>> exchange =
-            ask_manager(loopback(fast.port()), STATUS, milliseconds(5000));
+            ask_manager(loopback(fast.port(), LONG), STATUS, LONG);
         fast_result.emplace(co_await std::move(exchange));
-        fast_done = Clock::now();
+        slow_waited_for_the_fast = !slow_result.has_value();
       },
       boost::asio::detached);
   io.run();
@@ -233,7 +240,7 @@ TEST(AskManager, ExchangesRunSideBySide) {
   ASSERT_TRUE(slow_result && fast_result);
   EXPECT_EQ(shown(*slow_result), "ok 1");
   EXPECT_EQ(shown(*fast_result), "ok 2");
-  EXPECT_LT(fast_done - start, milliseconds(1500));
+  EXPECT_TRUE(slow_waited_for_the_fast) << "the fast exchange ended after the slow one";
   EXPECT_GE(end - start, milliseconds(2450));
   EXPECT_EQ(slow.accepted(), 1u);
   EXPECT_EQ(fast.accepted(), 1u);

@@ -18,9 +18,9 @@ using nlohmann::json;
 std::shared_ptr<const CommandContext> context_for(std::uint16_t port) {
   auto context = std::make_shared<CommandContext>();
   context->manager_port = port;
-  context->manager_connect_timeout = milliseconds(2000);
-  context->status_timeout = milliseconds(1000);
-  context->attest_timeout = milliseconds(1000);
+  context->manager_connect_timeout = HANG_CEILING;
+  context->status_timeout = HANG_CEILING;
+  context->attest_timeout = HANG_CEILING;
   return context;
 }
 

@@ -17,8 +17,17 @@ const CHROMIUM_ARGS = [
 // The window's size at start.
 export const WINDOW = { width: 520, height: 760 };
 
+// How long a test waits for anything (the browser, the page, its double) before it calls it a
+// hang: on a busy machine what takes a second at rest can take half a minute.
+export const HANG_MS = 120_000;
+
+// Where a test's fake clock starts (then paused: only the test moves it on).
+const CLOCK_START = Date.UTC(2026, 0, 1);
+
 export async function startSuite() {
-  const browser = await chromium.launch({ executablePath: config.chromium, args: CHROMIUM_ARGS });
+  const browser = await chromium.launch({
+    executablePath: config.chromium, args: CHROMIUM_ARGS, timeout: HANG_MS,
+  });
   const server = await startPageServer();
   return {
     browser,
@@ -34,10 +43,17 @@ export async function openPage(suite, double, { clock = false } = {}) {
   const context = await suite.browser.newContext({
     viewport: WINDOW, locale: 'en-US', timezoneId: 'UTC',
   });
+  context.setDefaultTimeout(HANG_MS);
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  if (clock) await page.clock.install();
+  // A fake clock stands still between the test's steps: without the pause it also runs on
+  // with the real time, and on a busy machine a step can take longer than a poll's interval.
+  // (Paused a minute on, before the page has any timer: the install's time has gone by.)
+  if (clock) {
+    await page.clock.install({ time: CLOCK_START });
+    await page.clock.pauseAt(CLOCK_START + 60_000);
+  }
   await double.attach(page);
   await page.goto(suite.server.url);
   await page.waitForFunction(() => window.__lumoqListening('drag-drop'));
@@ -53,8 +69,14 @@ export async function openPage(suite, double, { clock = false } = {}) {
 
 // Waits until fn(arg) in the page is truthy; on time-out returns so that the caller's assertion
 // reports what the page shows instead.
-export async function until(page, fn, arg, timeout = 5000) {
+export async function until(page, fn, arg, timeout = HANG_MS) {
   await page.waitForFunction(fn, arg, { timeout }).catch(() => {});
+}
+
+// The same for a condition on the test's side (what the double has been asked, say).
+export async function untilHere(condition, timeout = HANG_MS) {
+  const deadline = Date.now() + timeout;
+  while (!condition() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
 }
 
 export const textOf = (page, selector) =>

@@ -5,7 +5,9 @@ import assert from 'node:assert/strict';
 import {
   bestMeanDifferingBits, inspect, makeAudio, readAudio, words,
 } from './audio_fixtures.mjs';
-import { dropPaths, openPage, outBlocks, startSuite, textOf, until, waitForText } from './harness.mjs';
+import {
+  dropPaths, openPage, outBlocks, startSuite, textOf, until, untilHere, waitForText,
+} from './harness.mjs';
 import { skipReason } from './page_config.mjs';
 import { Refusal, ShellDouble, held } from './shell_double.mjs';
 
@@ -202,6 +204,8 @@ test('only the latest drop writes to the results area', { skip: skipReason }, as
   await dropPaths(page, [audio.words24]);
   await waitForText(page, '#out .name', 'words24.wav · 0:06');
   first.resolve(inspect(audio.wav));
+  // The first drop's road goes on to its lookup; then a moment for its answer not to be drawn.
+  await untilHere(() => double.callsOf('lookup').length === 2);
   await until(page, () => false, null, 500);
   assert.equal(double.callsOf('lookup').length, 2);
   assert.equal(await textOf(page, '#out .name'), 'words24.wav · 0:06');

@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <cctype>
+#include <memory>
 #include <thread>
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 
@@ -78,7 +79,10 @@ std::string http_answer(int status) {
          "\r\n\r\n" + body;
 }
 
-constexpr std::chrono::seconds WRITE_LIMIT(5);
+// How long one piece of a write may wait for the client to take it: generous, since a client
+// on a busy machine reads slowly.
+constexpr std::chrono::seconds WRITE_LIMIT(60);
+constexpr std::size_t WRITE_PIECE = 1 << 20;
 
 // One connection: its socket, the bytes received and not yet used, and its record.
 struct Conversation {
@@ -95,19 +99,24 @@ struct Conversation {
     co_return !error;
   }
 
-  // A write that cannot finish in WRITE_LIMIT is given up: the client has stopped reading or
-  // has gone. (A write into a connection that the client reset can otherwise wait for ever
-  // when the send buffer was already full of an earlier answer the client never read.)
+  // A write that makes no progress for WRITE_LIMIT is given up: the client has stopped reading
+  // or has gone. (A write into a connection that the client reset can otherwise wait for ever
+  // when the send buffer was already full of an earlier answer the client never read.) It goes
+  // in pieces, so that a client that reads slowly, on a busy machine, still gets all of it.
   asio::awaitable<void> write(std::string bytes) {
-    error_code ignored;  // a client that has gone already is part of several scripts
-    asio::steady_timer limit(socket.get_executor(), WRITE_LIMIT);
-    limit.async_wait([this](const error_code& expired) {
-      error_code unused;
-      if (!expired) socket.cancel(unused);
-    });
-    auto writing = asio::async_write(socket, asio::buffer(bytes), with(ignored));
-    co_await std::move(writing);
-    limit.cancel();
+    for (std::size_t at = 0; at < bytes.size() || at == 0; at += WRITE_PIECE) {
+      error_code failed;  // a client that has gone already is part of several scripts
+      asio::steady_timer limit(socket.get_executor(), WRITE_LIMIT);
+      limit.async_wait([this](const error_code& expired) {
+        error_code unused;
+        if (!expired) socket.cancel(unused);
+      });
+      const std::size_t size = std::min(WRITE_PIECE, bytes.size() - at);
+      auto writing = asio::async_write(socket, asio::buffer(bytes.data() + at, size), with(failed));
+      co_await std::move(writing);
+      limit.cancel();
+      if (failed) co_return;
+    }
   }
 
   asio::awaitable<void> pause(std::chrono::milliseconds delay) {
@@ -116,6 +125,18 @@ struct Conversation {
     error_code ignored;
     auto waiting = timer.async_wait(with(ignored));
     co_await std::move(waiting);
+  }
+
+  // A pause that also ends as soon as the client sends something or closes: what it sends
+  // stays unread for drain().
+  asio::awaitable<void> pause_while_quiet(std::chrono::milliseconds delay) {
+    if (delay.count() == 0) co_return;
+    const auto timer = std::make_shared<asio::steady_timer>(socket.get_executor(), delay);
+    socket.async_wait(tcp::socket::wait_read, [timer](const error_code&) { timer->cancel(); });
+    error_code ignored;
+    auto waiting = timer->async_wait(with(ignored));
+    co_await std::move(waiting);
+    socket.cancel(ignored);  // the wait for the client, when the delay ran out first
   }
 
   // Everything until the client closes goes into `into`. A client that sends a Close frame
@@ -202,7 +223,7 @@ struct Conversation {
       socket.close(ignored);
       co_return;
     }
-    co_await pause(script.answer_delay);
+    co_await pause_while_quiet(script.answer_delay);
     asio::awaitable<void> answering = write(encode_all(script.answer));
     co_await std::move(answering);
     co_await drain(&record.after_request);

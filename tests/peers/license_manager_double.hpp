@@ -16,6 +16,7 @@
 
 #include "peers/closed_port.hpp"
 #include "peers/license_manager_frames.hpp"
+#include "support/hang_ceiling.hpp"
 
 namespace lumoq::testing {
 
@@ -37,6 +38,8 @@ struct ManagerScript {
   bool drop_after_request = false;
   // With linger 0, so the client's next write meets a reset.
   bool reset_after_opening = false;
+  // With read_request, the delay also ends when the client closes the connection (or sends
+  // anything more) meanwhile: a client that gave up does not hold the double.
   std::chrono::milliseconds answer_delay{0};
   std::vector<WsFrame> answer{};  // written in one go after the request
 };
@@ -66,8 +69,8 @@ class LicenseManagerDouble {
   std::uint16_t port() const;
   std::size_t accepted() const;
   // Waits (at most `wait`) until `count` connections have ended, then returns all ended ones.
-  std::vector<ManagerConnection> finished(
-      std::size_t count, std::chrono::milliseconds wait = std::chrono::seconds(20));
+  std::vector<ManagerConnection> finished(std::size_t count,
+                                          std::chrono::milliseconds wait = HANG_CEILING);
 
   struct Server;
 

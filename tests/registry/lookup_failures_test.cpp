@@ -158,7 +158,7 @@ TEST_F(LookupFailure, AnUntrustedCertificateDidNotAnswer) {
 TEST_F(LookupFailure, AnAnswerBodyOverTheBoundIsNotDecoded) {
   answer("GET /big", testing::PeerResponse::with(200, std::string(4096, ' ') + "{}"));
   Result<std::unique_ptr<RegistryClient>> client =
-      RegistryClient::create({std::chrono::seconds(10), registry_.ca_bundle(), 4096});
+      RegistryClient::create({testing::HANG_CEILING, registry_.ca_bundle(), 4096});
   ASSERT_TRUE(client.ok()) << client.error();
   const Result<std::string> big = (*client)->get(registry_.base_url() + "/big");
   ASSERT_FALSE(big.ok());

@@ -21,6 +21,7 @@
 #include "peers/registry_peer.hpp"
 #include "peers/registry_signer.hpp"
 #include "registry/lookup.hpp"
+#include "support/hang_ceiling.hpp"
 
 namespace lumoq::testing {
 
@@ -32,7 +33,7 @@ class RegistryFixture : public ::testing::Test {
     context_.registry_base_url = registry_.base_url();
     context_.ca_bundle = registry_.ca_bundle();
     context_.registry_public_key = signer_.public_key_text();
-    context_.registry_timeout = std::chrono::seconds(10);
+    context_.registry_timeout = HANG_CEILING;
   }
 
   // What the double answers for "METHOD TARGET"; anything else gets 404 with no entries.

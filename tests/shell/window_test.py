@@ -35,7 +35,7 @@ def tearDownModule():
 
 
 def run(*args, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, timeout=30, **kwargs)
+    return subprocess.run(args, capture_output=True, text=True, timeout=xdnd.HANG, **kwargs)
 
 
 def pixel(png, x, y):
@@ -55,6 +55,28 @@ def screenshot(path):
     return path
 
 
+def kept_screenshot(name):
+    """A screenshot of the whole screen in a folder of its own that outlives the test, for a
+    failure to point at; its path."""
+    return screenshot(os.path.join(tempfile.mkdtemp(prefix="lumoq-window-test-"), name + ".png"))
+
+
+def screen_until(accept, name):
+    """Screenshots until accept(png) holds; raises with the last shot's kept path if none does
+    within xdnd.HANG seconds."""
+    deadline = time.monotonic() + xdnd.HANG
+    with tempfile.TemporaryDirectory() as folder:
+        while True:
+            shot = screenshot(os.path.join(folder, name + ".png"))
+            if accept(shot):
+                return
+            if time.monotonic() > deadline:
+                kept = os.path.join(tempfile.mkdtemp(prefix="lumoq-window-test-"), name + ".png")
+                shutil.copy(shot, kept)
+                raise AssertionError(f"the screen never showed what was awaited: {kept}")
+            time.sleep(0.5)
+
+
 class Program:
     """A program under test with its stdout read line by line (JSON lines for the probe)."""
 
@@ -72,7 +94,7 @@ class Program:
         self.seen.append(value)
         return value
 
-    def until(self, accept, timeout=20):
+    def until(self, accept, timeout=xdnd.HANG):
         deadline = time.monotonic() + timeout
         while (left := deadline - time.monotonic()) > 0:
             value = self.next(left)
@@ -81,17 +103,19 @@ class Program:
             if accept(value):
                 return value
         status = self.process.poll()
-        errors = ""
-        if status is not None:
-            errors = self.process.stderr.read().decode("utf-8", "replace")[-2000:]
+        shot = kept_screenshot("nothing-came") if status is None else "none (the program ended)"
         raise AssertionError(f"nothing wanted came; seen: {self.seen[-5:]}; "
-                             f"exit status: {status}; stderr: {errors}")
+                             f"exit status: {status}; screen: {shot}; stderr: {self.errors()}")
+
+    def errors(self):
+        """The last of what the program wrote to stderr so far."""
+        return xdnd.written_so_far(self.process.stderr)[-2000:]
 
     def send(self, event, payload):
         self.process.stdin.write((json.dumps({"event": event, "payload": payload}) + "\n").encode())
         self.process.stdin.flush()
 
-    def check(self, name, timeout=30, **payload):
+    def check(self, name, timeout=xdnd.HANG, **payload):
         """Has the probe page run a check; its outcome ({resolved} or {rejected})."""
         self.send("probe-run", {"check": name, **payload})
         report = self.until(lambda v: v.get("report", {}).get("check") == name, timeout)["report"]
@@ -114,7 +138,7 @@ class ProbeWindow(unittest.TestCase):
     def setUpClass(cls):
         cls.probe = Program(os.environ["LUMOQ_PROBE"])
         cls.key = cls.probe.until(lambda v: "key" in v)["key"]
-        cls.probe.until(lambda v: "loaded" in v.get("report", {}), 30)
+        cls.probe.until(lambda v: "loaded" in v.get("report", {}))
 
     @classmethod
     def tearDownClass(cls):
@@ -203,18 +227,23 @@ class ProbeWindow(unittest.TestCase):
         self.assertEqual(events, [{"event": "drag-enter", "payload": {}},
                                   {"event": "drag-leave", "payload": {}}])
 
+    def field_holds(self, value):
+        """Until the page's field reports a change that leaves it holding `value`."""
+        self.probe.until(lambda v: v.get("report", {}).get("input") == value)
+        self.assertEqual(self.probe.check("field")["resolved"]["value"], value)
+
     def test_the_edit_menu_keys_act_on_the_page(self):
         self.assertTrue(self.probe.check("focus")["resolved"]["focused"])
         window = toplevels(self.probe.process.pid)[0]
         run("xdotool", "windowfocus", "--sync", window)
-        run("xdotool", "type", "--delay", "20", "abc")
-        self.assertEqual(self.probe.check("field")["resolved"]["value"], "abc")
+        for typed in ("a", "ab", "abc"):  # a key at a time, each once the page has the last
+            run("xdotool", "type", typed[-1])
+            self.field_holds(typed)
         for keys, value in (("ctrl+a ctrl+x", ""), ("ctrl+v ctrl+v", "abcabc"),
                             ("ctrl+z", "abc")):
             with self.subTest(keys):
                 run("xdotool", "key", "--delay", "50", *keys.split())
-                time.sleep(0.3)
-                self.assertEqual(self.probe.check("field")["resolved"]["value"], value)
+                self.field_holds(value)
 
     def test_z_every_load_has_a_new_nonce(self):  # last: it reloads the page
         first = self.probe.check("style")["resolved"]["nonce"]
@@ -230,10 +259,9 @@ class ChangedScript(unittest.TestCase):
         probe = Program(os.environ["LUMOQ_PROBE_BAD_HASH"])
         try:
             probe.until(lambda v: "key" in v)
+            # The style applies: the page is drawn.
+            screen_until(lambda shot: pixel(shot, 100, 150) == "srgb(217,255,63)", "bad-hash")
             self.assertIsNone(probe.next(6))  # the page never reports: its script is blocked
-            with tempfile.TemporaryDirectory() as folder:
-                shot = screenshot(os.path.join(folder, "shot.png"))
-                self.assertEqual(pixel(shot, 100, 150), "srgb(217,255,63)")
         finally:
             probe.stop()
 
@@ -242,7 +270,7 @@ class ChangedScript(unittest.TestCase):
 class ProgramWindow(unittest.TestCase):
     def setUp(self):
         self.app = Program(os.environ["LUMOQ_APP"])
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + xdnd.HANG
         while time.monotonic() < deadline:
             found = run("xdotool", "search", "--onlyvisible", "--name", "^LUMOQ Fingerprint$").stdout.split()
             if found:
@@ -272,22 +300,29 @@ class ProgramWindow(unittest.TestCase):
         self.assertEqual(len(toplevels(self.app.process.pid)), 1)
 
     def test_the_window_shows_the_ink_colour_and_the_page(self):
-        time.sleep(3)  # the page paints and the first status answer arrives
-        with tempfile.TemporaryDirectory() as folder:
-            shot = screenshot(os.path.join(folder, "shot.png"))
-            window = os.path.join(folder, "window.png")
+        def window_of(shot):
+            window = shot[:-len(".png")] + "-window.png"
             run("convert", shot, "-crop", "520x760+0+0", "+repage", window).check_returncode()
+            return window
+
+        def page_drawn(shot):  # text and rules, not a blank window
+            colours = run("convert", window_of(shot), "-format", "%k", "info:").stdout.strip()
+            return int(colours) > 50
+
+        screen_until(page_drawn, "program")
+        with tempfile.TemporaryDirectory() as folder:
+            window = window_of(screenshot(os.path.join(folder, "shot.png")))
             keep = os.environ.get("LUMOQ_SCREENSHOTS")
             if keep:
                 shutil.copy(window, os.path.join(keep, "program-window.png"))
             self.assertEqual(pixel(window, 500, 740), "srgb(8,8,10)")
             colours = run("convert", window, "-format", "%k", "info:").stdout.strip()
-            self.assertGreater(int(colours), 50)  # text and rules, not a blank window
+            self.assertGreater(int(colours), 50)
 
     def test_quit_ends_the_process_with_status_0(self):
         run("xdotool", "windowfocus", "--sync", self.window)
         run("xdotool", "key", "--window", self.window, "ctrl+q")
-        self.assertEqual(self.app.process.wait(timeout=15), 0)
+        self.assertEqual(self.app.process.wait(timeout=xdnd.HANG), 0)
 
 
 @unittest.skipUnless(os.environ.get("LUMOQ_APP"), "the program is not built")
@@ -295,7 +330,7 @@ class NoDisplay(unittest.TestCase):
     def test_without_a_display_the_build_fails_with_one_line_and_status_101(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         result = subprocess.run([os.environ["LUMOQ_APP"]], capture_output=True, text=True,
-                                env=env, timeout=30)
+                                env=env, timeout=xdnd.HANG)
         self.assertEqual(result.returncode, 101)
         self.assertEqual(result.stderr, "error while running LUMOQ Fingerprint: cannot open a "
                          "display: no X11 or Wayland display is available\n")

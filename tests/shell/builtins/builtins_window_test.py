@@ -33,14 +33,14 @@ def setUpModule():
                       XDG_CONFIG_HOME=os.path.join(folder.name, "config"))
     watcher = subprocess.Popen([os.environ["LUMOQ_STATUS_WATCHER"]], stdout=subprocess.PIPE)
     watcher.lines = xdnd.Lines(watcher.stdout)
-    if watcher.lines.next(10) != "ready":
+    if watcher.lines.next(xdnd.HANG) != "ready":
         raise RuntimeError("the tray host stand-in did not get its bus name")
 
 
 def tearDownModule():
     for process in (watcher, bus, display):
         process.terminate()
-        process.wait(timeout=10)
+        process.wait(timeout=xdnd.HANG)
     watcher.stdout.close()
     bus.stdout.close()
     folder.cleanup()
@@ -55,7 +55,7 @@ class Probe:
     def setUpClass(cls):
         cls.probe = Program(os.environ["LUMOQ_PROBE"])
         cls.key = cls.probe.until(lambda v: "key" in v)["key"]
-        cls.probe.until(lambda v: "loaded" in v.get("report", {}), 30)
+        cls.probe.until(lambda v: "loaded" in v.get("report", {}))
 
     @classmethod
     def tearDownClass(cls):
@@ -156,7 +156,7 @@ class FromTheMainWindow(Probe, unittest.TestCase):
             ("popup", "menu.popup", {"rid": "$menu", "x": 40, "y": 60}, None),
         ])
         popup = None
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + xdnd.HANG
         while popup is None and time.monotonic() < deadline:
             for window in run("xdotool", "search", "--onlyvisible", "--pid",
                               str(self.probe.process.pid)).stdout.split():
@@ -171,7 +171,7 @@ class FromTheMainWindow(Probe, unittest.TestCase):
         run("xdotool", "mousemove", "--sync", str(popup[0] + popup[2] // 3), str(popup[1] + 14))
         time.sleep(0.3)
         run("xdotool", "click", "1")
-        heard = self.probe.check("heard")["resolved"]
+        heard = self.probe.check("heard", event="menu-activated")["resolved"]
         self.assertIn({"event": "menu-activated", "payload": {"id": "first"}}, heard)
 
     def test_a_tray_icon_appears_on_the_session_bus(self):
@@ -187,14 +187,14 @@ class FromTheMainWindow(Probe, unittest.TestCase):
             ("by_id", "tray.get_by_id", {"id": "probe-tray"}, ANY),
             ("template", "tray.set_icon_as_template", {"rid": "$tray.rid", "as_template": True}, None),
         ])
-        registered = watcher.lines.until("registered", 15)
+        registered = watcher.lines.until("registered", xdnd.HANG)
         self.assertIsNotNone(registered, "no tray icon registered with the tray host")
-        item = watcher.lines.until("item", 10)
+        item = watcher.lines.until("item", xdnd.HANG)
         self.assertIsNotNone(item)
         self.assertIn("'Title': <'Probe tray'>", item[-1])
         self.assertIn("'Status': <'Active'>", item[-1])
         self.assertRegex(item[-1], r"'IconName': <'tray-\d+'>")
-        menu = watcher.lines.until("menu", 10)
+        menu = watcher.lines.until("menu", xdnd.HANG)
         self.assertIsNotNone(menu)
         self.assertIn("Tray item", menu[-1])
         self.cases([
@@ -206,9 +206,9 @@ class FromTheMainWindow(Probe, unittest.TestCase):
 class EveryAdmittedCommand(Probe, unittest.TestCase):
     def test_each_is_reachable_from_the_page(self):
         names = json.loads(subprocess.run([os.environ["LUMOQ_PRINT_GRANT"]], capture_output=True,
-                                          text=True, timeout=30, check=True).stdout)
+                                          text=True, timeout=xdnd.HANG, check=True).stdout)
         self.assertEqual(len(names), 92)
-        done = self.probe.check("sweep", names=names, timeout=60)["resolved"]
+        done = self.probe.check("sweep", names=names)["resolved"]
         for name in names:
             with self.subTest(name):
                 rejected = done[name].get("rejected", "")

@@ -5,16 +5,16 @@
  * Opens a small undecorated window at the top-left corner of the screen (0,0, 160 x 160) whose
  * whole area starts a drag with button 1. The drag offers "text/uri-list": the file:// URIs of
  * the given paths, in order (relative paths are taken from the working directory). Prints
- * "ready <X window id>" once the window is mapped and "drag-end" when the drag is over, then
- * exits 0; with no drag it gives up after 60 seconds and exits 1. Drive it with xdotool
- * (xdnd.py).
+ * "ready <X window id>" once the window is mapped, "accepted" when a window under the pointer
+ * has answered that it takes the drop, and "drag-end" when the drag is over, then exits 0;
+ * with no drag it gives up after 10 minutes and exits 1. Drive it with xdotool (xdnd.py).
  */
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
 
-enum { kSide = 160, kGiveUpSeconds = 60 };
+enum { kSide = 160, kGiveUpSeconds = 600 };
 
 typedef struct {
   gchar** uris; /* NULL-terminated */
@@ -37,6 +37,30 @@ static void on_drag_data_get(GtkWidget* widget, GdkDragContext* context,
   (void)time;
   const Source* source = data;
   gtk_selection_data_set_uris(selection, source->uris);
+}
+
+static void on_action_changed(GdkDragContext* context, GdkDragAction action, gpointer data) {
+  (void)context;
+  (void)data;
+  if (action != 0) {
+    printf("accepted\n");
+    fflush(stdout);
+  }
+}
+
+static void on_drag_begin(GtkWidget* widget, GdkDragContext* context, gpointer data) {
+  (void)widget;
+  (void)data;
+  g_signal_connect(context, "action-changed", G_CALLBACK(on_action_changed), NULL);
+}
+
+static gboolean on_drag_failed(GtkWidget* widget, GdkDragContext* context, GtkDragResult result,
+                               gpointer data) {
+  (void)widget;
+  (void)context;
+  (void)data;
+  fprintf(stderr, "lumoq-drag-source: the drag failed (GtkDragResult %d)\n", (int)result);
+  return FALSE;
 }
 
 static void on_drag_end(GtkWidget* widget, GdkDragContext* context, gpointer data) {
@@ -91,7 +115,9 @@ static GtkWidget* make_window(Source* source) {
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), NULL);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), source);
+  g_signal_connect(area, "drag-begin", G_CALLBACK(on_drag_begin), NULL);
   g_signal_connect(area, "drag-end", G_CALLBACK(on_drag_end), source);
+  g_signal_connect(area, "drag-failed", G_CALLBACK(on_drag_failed), NULL);
   return window;
 }
 

@@ -4,13 +4,15 @@ The drag comes from lumoq-drag-source (drag_source.c), a small GTK window at the
 corner of the screen; its program is given as `program` or in the environment variable
 LUMOQ_DRAG_SOURCE. DISPLAY must name the X display to use (for instance an Xvfb started by the
 test). Pointer moves are small steps with short pauses: that is what makes the drags reliable
-under Xvfb with no window manager.
+under Xvfb with no window manager. A drop is let go only once the window below has answered
+that it takes it (the source reports that), however long a busy machine takes for that.
 
     drop(paths, x, y)   drags the paths' URIs from the source and drops them at (x, y)
     hover(x, y)         drags into (x, y), waits, comes back and releases over the source,
                         so the window at (x, y) sees a drag enter and leave with no drop
 
-Both raise XdndError when the drag does not happen. start_xvfb() gives a private display. As a command:
+Both raise XdndError when the drag does not happen. start_xvfb() gives a private display. HANG is
+how long the window tests wait for any one event before they call it a hang. As a command:
     xdnd.py drop <x> <y> <path>...
     xdnd.py hover <x> <y>
 """
@@ -28,6 +30,9 @@ SOURCE_CENTRE = (80, 80)
 STEP_PIXELS = 8
 STEP_PAUSE = 0.015
 SETTLE_PAUSE = 0.15
+# Seconds: on a busy machine (CI, several builds side by side) a step that takes a second at
+# rest can take half a minute; only a real hang takes longer than this.
+HANG = 120
 
 
 class XdndError(Exception):
@@ -68,6 +73,21 @@ class Lines:
                 return seen
 
 
+def written_so_far(stream):
+    """What a child has written to its pipe and nobody read yet, without waiting for more."""
+    fd = stream.fileno()
+    os.set_blocking(fd, False)
+    chunks = []
+    try:
+        while chunk := os.read(fd, 65536):
+            chunks.append(chunk)
+    except BlockingIOError:
+        pass
+    finally:
+        os.set_blocking(fd, True)
+    return b"".join(chunks).decode("utf-8", "replace")
+
+
 def start_xvfb():
     """Xvfb on a display number it picks itself; returns the process and ":N"."""
     read_end, write_end = os.pipe()
@@ -76,7 +96,7 @@ def start_xvfb():
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end, "rb") as pipe:
-        number = Lines(pipe).next(30)
+        number = Lines(pipe).next(HANG)
     if not number:
         process.kill()
         process.wait()
@@ -98,7 +118,7 @@ def use_private_display(tools=("Xvfb", "xdotool")):
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=10,
+    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=HANG,
                    stdout=subprocess.DEVNULL)
 
 
@@ -132,17 +152,25 @@ class DragSource:
         self._lines = Lines(self._process.stdout)
 
     def __enter__(self):
-        if self._lines.until("ready ", 15) is None:
+        if self._lines.until("ready ", HANG) is None:
             self._fail("the drag source did not come up")
         return self
 
     def __exit__(self, *exc):
         if self._process.poll() is None:
             self._process.terminate()
-        self._process.wait(timeout=10)
+        self._process.wait(timeout=HANG)
         self._process.stdout.close()
         self._process.stderr.close()
         return False
+
+    def wait_for_accept(self, timeout):
+        """Until the window under the pointer has answered that it takes the drop."""
+        deadline = time.monotonic() + timeout
+        while (line := self._lines.next(max(0.0, deadline - time.monotonic()))) != "accepted":
+            if line is None or line == "drag-end":
+                self._fail("the window under the pointer did not take the drag"
+                           + (" (the drag ended)" if line else ""))
 
     def wait_for_end(self, timeout):
         if self._lines.until("drag-end", timeout) is None:
@@ -157,7 +185,7 @@ class DragSource:
     def _fail(self, what):
         if self._process.poll() is None:
             self._process.kill()
-        self._process.wait(timeout=10)
+        self._process.wait(timeout=HANG)
         errors = self._process.stderr.read().decode("utf-8", "replace").strip()
         raise XdndError(what + (": " + errors if errors else ""))
 
@@ -175,17 +203,18 @@ def button_held():
         xdotool("mouseup", 1)
 
 
-def drop(paths, target_x, target_y, program=None, timeout=15):
+def drop(paths, target_x, target_y, program=None, timeout=HANG):
     """Drops the paths, as file:// URIs in this order, at (target_x, target_y)."""
     target = (target_x, target_y)
     with DragSource(paths, program) as source:
         with button_held():
             glide(SOURCE_CENTRE, target)
             settle(target)
+            source.wait_for_accept(timeout)
         source.wait_for_end(timeout)
 
 
-def hover(target_x, target_y, program=None, timeout=15, dwell=0.3):
+def hover(target_x, target_y, program=None, timeout=HANG, dwell=0.3):
     """Drags into (target_x, target_y), stays a moment, and releases back over the source."""
     target = (target_x, target_y)
     with DragSource(["/tmp/lumoq-hover.wav"], program) as source:

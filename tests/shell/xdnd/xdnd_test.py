@@ -37,18 +37,18 @@ class DropTarget:
         self._process = subprocess.Popen([os.environ["LUMOQ_DROP_TARGET"]],
                                          stdout=subprocess.PIPE)
         self.lines = xdnd.Lines(self._process.stdout)
-        if self.lines.until("ready ", 15) is None:
+        if self.lines.until("ready ", xdnd.HANG) is None:
             raise RuntimeError("the drop target did not come up")
         return self
 
     def __exit__(self, *exc):
         self._process.terminate()
-        self._process.wait(timeout=10)
+        self._process.wait(timeout=xdnd.HANG)
         self._process.stdout.close()
         return False
 
     def rest(self, quiet=0.5):
-        """The lines reported until none comes for `quiet` seconds."""
+        """The lines reported until none comes for `quiet` seconds (nothing more came)."""
         seen = []
         while (line := self.lines.next(quiet)) is not None:
             seen.append(line)
@@ -66,7 +66,7 @@ class RealXdnd(unittest.TestCase):
             open(path, "wb").close()
         with DropTarget() as target:
             xdnd.drop(paths, *TARGET_MIDDLE)
-            report = target.lines.until("received ", 10)
+            report = target.lines.until("received ", xdnd.HANG)
         self.assertIsNotNone(report, "no drop reached the target")
         # GTK sends a leave just before the drop.
         self.assertEqual(report, ["enter", "leave", "drop"] +
@@ -75,14 +75,16 @@ class RealXdnd(unittest.TestCase):
     def test_a_relative_path_is_dropped_as_its_absolute_path(self):
         with DropTarget() as target:
             xdnd.drop(["x.mp3"], *TARGET_MIDDLE)
-            report = target.lines.until("received ", 10)
+            report = target.lines.until("received ", xdnd.HANG)
         self.assertIsNotNone(report, "no drop reached the target")
         self.assertEqual(report[-2:], ["path " + os.path.join(os.getcwd(), "x.mp3"), "received 1"])
 
     def test_a_hover_enters_and_leaves_without_a_drop(self):
         with DropTarget() as target:
             xdnd.hover(*TARGET_MIDDLE)
-            report = target.rest()
+            report = target.lines.until("leave", xdnd.HANG)
+            self.assertIsNotNone(report, "the drag did not leave the target")
+            report += target.rest()
         self.assertEqual(report, ["enter", "leave"])
 
 
