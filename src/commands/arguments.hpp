@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "lumoq/result.hpp"
 
 namespace lumoq {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "commands/command_context.hpp"
 
 namespace lumoq {

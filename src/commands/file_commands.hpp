@@ -8,7 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <cstdint>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 
 namespace lumoq {
 

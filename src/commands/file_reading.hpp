@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "lumoq/result.hpp"
 
 namespace lumoq {

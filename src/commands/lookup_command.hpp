@@ -7,7 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <memory>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "commands/command_context.hpp"
 
 namespace lumoq {

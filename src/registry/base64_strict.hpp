@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 
 namespace lumoq {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "lumoq/result.hpp"
 #include "shell/app_context.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "support/hang_ceiling.hpp"
 
 namespace lumoq::testing {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "json/json_text.hpp"
 #include "lumoq/result.hpp"
 #include "shell/app_context.hpp"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "commands/call.hpp"
+#include "call/call.hpp"
 #include "shell/app_context.hpp"
 #include "shell/builtins/builtin_env.hpp"
 
