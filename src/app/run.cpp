@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/context_thread.hpp"
-#include "app/runtime.hpp"
 #include "commands/command_context.hpp"
 #include "commands/dispatch.hpp"
+#include "runtime/runtime.hpp"
 #include "shell/shell.hpp"
 
 namespace lumoq {

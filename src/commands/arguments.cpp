@@ -3,7 +3,7 @@
 #include <charconv>
 #include <variant>
 
-#include "app/task_failure.hpp"
+#include "runtime/task_failure.hpp"
 
 namespace lumoq {
 

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string_view>
 
-#include "app/runtime.hpp"
-#include "app/task_failure.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/lookup_command.hpp"
 #include "commands/manager_commands.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/task_failure.hpp"
 
 namespace lumoq {
 

@@ -1,9 +1,9 @@
 #include "commands/file_commands.hpp"
 
-#include "app/blocking.hpp"
 #include "commands/arguments.hpp"
 #include "commands/file_reading.hpp"
 #include "lumoq/analysis.hpp"
+#include "runtime/blocking.hpp"
 
 // Each awaited operation is first made into a named local and then awaited: g++ 12 may destroy
 // the temporaries of a co_await expression twice (a lambda with captures, for one).

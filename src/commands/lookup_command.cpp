@@ -1,9 +1,9 @@
 #include "commands/lookup_command.hpp"
 
-#include "app/runtime.hpp"
 #include "commands/arguments.hpp"
 #include "json/json_text.hpp"
 #include "registry/lookup.hpp"
+#include "runtime/runtime.hpp"
 
 namespace lumoq {
 

@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "app/blocking.hpp"
 #include "json/json_text.hpp"
 #include "registry/attestation_check.hpp"
 #include "registry/attestation_order.hpp"
 #include "registry/registry_client.hpp"
+#include "runtime/blocking.hpp"
 
 namespace lumoq {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <variant>
 
-#include "app/runtime.hpp"
 #include "commands/command_context.hpp"
 #include "commands/dispatch.hpp"
+#include "runtime/runtime.hpp"
 
 namespace {
 

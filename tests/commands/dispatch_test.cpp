@@ -7,9 +7,9 @@
 #include <fstream>
 #include <future>
 
-#include "app/runtime.hpp"
 #include "commands/call_recorder.hpp"
 #include "peers/registry_peer.hpp"
+#include "runtime/runtime.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lumoq {

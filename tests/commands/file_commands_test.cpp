@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/runtime.hpp"
 #include "commands/call_recorder.hpp"
 #include "commands/dispatch.hpp"
 #include "lumoq/analysis.hpp"
+#include "runtime/runtime.hpp"
 #include "support/special_files.hpp"
 #include "support/temp_dir.hpp"
 

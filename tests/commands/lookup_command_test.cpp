@@ -1,10 +1,10 @@
 // "lookup" argument reading: what is read, in which order, and that nothing is sent before.
 #include <gtest/gtest.h>
 
-#include "app/runtime.hpp"
 #include "commands/call_recorder.hpp"
 #include "commands/dispatch.hpp"
 #include "peers/registry_peer.hpp"
+#include "runtime/runtime.hpp"
 
 namespace lumoq {
 namespace {

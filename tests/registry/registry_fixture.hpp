@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/runtime.hpp"
 #include "json/json_text.hpp"
 #include "peers/registry_peer.hpp"
 #include "peers/registry_signer.hpp"
 #include "registry/lookup.hpp"
+#include "runtime/runtime.hpp"
 #include "support/hang_ceiling.hpp"
 
 namespace lumoq::testing {

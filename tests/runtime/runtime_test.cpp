@@ -1,7 +1,7 @@
 // clang-format off
 #include <utility>  // before Asio: Boost 1.74's awaitable.hpp needs std::exchange
 // clang-format on
-#include "app/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "app/blocking.hpp"
+#include "runtime/blocking.hpp"
 #include "support/hang_ceiling.hpp"
 
 namespace lumoq {

@@ -1,4 +1,4 @@
-#include "app/task_failure.hpp"
+#include "runtime/task_failure.hpp"
 
 #include <cstdio>
 

@@ -27,9 +27,9 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "app/runtime.hpp"
-#include "app/task_failure.hpp"
 #include "lumoq/result.hpp"
+#include "runtime/runtime.hpp"
+#include "runtime/task_failure.hpp"
 
 namespace lumoq {
 

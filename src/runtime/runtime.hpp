@@ -2,7 +2,7 @@
 // The async run time of the command tasks: an io_context run by a few worker threads, and a
 // separate pool of blocking threads for file work. Command bodies are coroutines
 // (boost::asio::awaitable) started on executor(); blocking work goes through run_blocking()
-// (app/blocking.hpp) so that no worker thread waits on a file.
+// (runtime/blocking.hpp) so that no worker thread waits on a file.
 //
 // The owner (the shell, or a test) keeps the Runtime alive for as long as calls may arrive.
 // Destroying it stops both pools and joins their threads; tasks still pending are dropped
