@@ -13,8 +13,8 @@ namespace lumoq {
 
 CommandContext default_command_context() {
   CommandContext context;
-  context.registry_base_url = LUMOQ_REGISTRY_BASE_URL;
-  context.registry_public_key = LUMOQ_REGISTRY_PUBLIC_KEY;
+  context.registry.base_url = LUMOQ_REGISTRY_BASE_URL;
+  context.registry.public_key = LUMOQ_REGISTRY_PUBLIC_KEY;
   return context;
 }
 

@@ -1,25 +1,18 @@
 #pragma once
-// What the command bodies need from outside: where the registry and LUMOQ License Manager are,
-// the key that proves the registry's statements, and the answer deadlines. Production uses
-// default_command_context(); tests inject local peers and short time-outs.
+// What the command bodies need from outside: the registry's settings, where LUMOQ License
+// Manager is, and the answer deadlines. Production uses default_command_context(); tests
+// inject local peers and short time-outs.
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "registry/registry_settings.hpp"
 
 namespace lumoq {
 
 struct CommandContext {
-  // "https://" and a host name, no port, no path, no trailing "/" in production; tests may
-  // point at a loopback peer (with a port).
-  std::string registry_base_url;
-  // The registry's Ed25519 public key as its 44-character standard Base64 text.
-  std::string registry_public_key;
-  // Tests only: a CA bundle (PEM text, not a path) to trust instead of the system's roots.
-  std::optional<std::string> ca_bundle;
-  // Bound on a silent registry (whole request).
-  std::chrono::milliseconds registry_timeout{std::chrono::seconds(60)};
+  RegistrySettings registry;
 
   std::string manager_host = "127.0.0.1";
   std::uint16_t manager_port = 47101;

@@ -21,7 +21,7 @@ boost::asio::awaitable<void> lookup_command(Call call, Runtime& runtime,
   }
   // Made first, then awaited: g++ 12 may destroy temporaries of a co_await expression twice.
   auto asking =
-      lookup(runtime, *context, std::move(hashes).value(), std::move(fingerprint).value());
+      lookup(runtime, context->registry, std::move(hashes).value(), std::move(fingerprint).value());
   const Result<nlohmann::json> found = co_await std::move(asking);
   if (found) {
     call.reply.send(JsonReply{write_json(*found)});

@@ -66,19 +66,18 @@ bool is_content_hash(const std::string& text) {
   return true;
 }
 
-boost::asio::awaitable<Result<json>> lookup(Runtime& runtime, const CommandContext& context,
+boost::asio::awaitable<Result<json>> lookup(Runtime& runtime, const RegistrySettings& registry,
                                             std::vector<std::string> hashes,
                                             std::optional<std::string> fingerprint) {
   Result<std::unique_ptr<RegistryClient>> client =
-      RegistryClient::create({context.registry_timeout, context.ca_bundle});
+      RegistryClient::create({registry.timeout, registry.ca_bundle});
   if (!client) co_return client.failure();
-  const VerifyingKey key(context.registry_public_key);
+  const VerifyingKey key(registry.public_key);
   Findings findings;
 
   for (const std::string& hash : hashes) {
     if (!is_content_hash(hash)) continue;
-    auto asking =
-        ask(runtime, **client, context.registry_base_url + "/verify/" + hash, std::nullopt);
+    auto asking = ask(runtime, **client, registry.base_url + "/verify/" + hash, std::nullopt);
     const Result<json> answer = co_await std::move(asking);
     if (!answer) co_return answer.failure();
     findings.take(check_attestations(member_or_null(*answer, "attestations"), key), findings.exact);
@@ -86,7 +85,7 @@ boost::asio::awaitable<Result<json>> lookup(Runtime& runtime, const CommandConte
 
   if (fingerprint && !fingerprint->empty()) {
     const std::string body = write_json(json{{"fingerprint", *fingerprint}});
-    auto asking = ask(runtime, **client, context.registry_base_url + "/match", body);
+    auto asking = ask(runtime, **client, registry.base_url + "/match", body);
     const Result<json> answer = co_await std::move(asking);
     if (!answer) co_return answer.failure();
     const json& error = member_or_null(*answer, "error");

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_context.hpp"
 #include "lumoq/result.hpp"
+#include "registry/registry_settings.hpp"
 
 namespace lumoq {
 
 class Runtime;
 
 boost::asio::awaitable<Result<nlohmann::json>> lookup(Runtime& runtime,
-                                                      const CommandContext& context,
+                                                      const RegistrySettings& registry,
                                                       std::vector<std::string> hashes,
                                                       std::optional<std::string> fingerprint);
 

@@ -35,7 +35,7 @@ TEST(HandleInvoke, TakesEachOfTheFiveAndRepliesOnce) {
   Runtime runtime;
   auto context = std::make_shared<CommandContext>();
   context->manager_port = testing::closed_port();
-  context->registry_base_url = "https://127.0.0.1:" + std::to_string(testing::closed_port());
+  context->registry.base_url = "https://127.0.0.1:" + std::to_string(testing::closed_port());
   for (const char* name : {"inspect", "read_audio", "lookup", "manager", "register"}) {
     const auto log = std::make_shared<ReplyLog>();
     // Arguments that every command refuses or answers at once.
@@ -79,9 +79,9 @@ TEST(HandleInvoke, ASlowCallDelaysNoOther) {
   HeldRegistry held;
   testing::RegistryPeer& registry = held.peer();
   auto context = std::make_shared<CommandContext>();
-  context->registry_base_url = registry.base_url();
-  context->ca_bundle = registry.ca_bundle();
-  context->registry_timeout = testing::HANG_CEILING;
+  context->registry.base_url = registry.base_url();
+  context->registry.ca_bundle = registry.ca_bundle();
+  context->registry.timeout = testing::HANG_CEILING;
   context->manager_port = testing::closed_port();
 
   const testing::TempDir dir;

@@ -15,9 +15,9 @@ class LookupCommand : public ::testing::Test {
  protected:
   LookupCommand() {
     auto context = std::make_shared<CommandContext>();
-    context->registry_base_url = registry_.base_url();
-    context->ca_bundle = registry_.ca_bundle();
-    context->registry_timeout = testing::HANG_CEILING;
+    context->registry.base_url = registry_.base_url();
+    context->registry.ca_bundle = registry_.ca_bundle();
+    context->registry.timeout = testing::HANG_CEILING;
     context_ = context;
   }
   std::optional<Reply> call(const json& arguments) {

@@ -18,9 +18,9 @@ namespace {
 
 lumoq::CommandContext registry_double_context() {
   lumoq::CommandContext context;
-  context.registry_base_url = "https://127.0.0.1:" + std::to_string(lumoq::e2e::REGISTRY_PORT);
-  context.registry_public_key = E2E_REGISTRY_PUBLIC_KEY;
-  context.ca_bundle = std::string(E2E_REGISTRY_CA);
+  context.registry.base_url = "https://127.0.0.1:" + std::to_string(lumoq::e2e::REGISTRY_PORT);
+  context.registry.public_key = E2E_REGISTRY_PUBLIC_KEY;
+  context.registry.ca_bundle = std::string(E2E_REGISTRY_CA);
   return context;
 }
 

@@ -108,11 +108,11 @@ TEST_F(LookupFailure, AProxyTunnelThatFailsDidNotAnswer) {
 }
 
 TEST_F(LookupFailure, ARefusedConnectionDidNotAnswer) {
-  context_.registry_base_url = "https://127.0.0.1:" + std::to_string(testing::closed_port());
+  registry_settings_.base_url = "https://127.0.0.1:" + std::to_string(testing::closed_port());
   const Result<json> result = run_lookup({HASH}, "FP");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "LUMOQ did not answer: error sending request for url (" +
-                                context_.registry_base_url + "/verify/" + HASH + ")");
+                                registry_settings_.base_url + "/verify/" + HASH + ")");
 }
 
 TEST_F(LookupFailure, MoreThanTenRedirectsFail) {
@@ -139,7 +139,7 @@ TEST_F(LookupFailure, TenRedirectsAreFollowed) {
 
 TEST_F(LookupFailure, ASilentRegistryIsGivenUpAfterTheTimeOut) {
   answer("POST /match", testing::PeerResponse::stalling());
-  context_.registry_timeout = std::chrono::milliseconds(500);
+  registry_settings_.timeout = std::chrono::milliseconds(500);
   const Result<json> result = run_lookup({}, "FP");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "LUMOQ did not answer: error sending request for url (" +
@@ -147,7 +147,7 @@ TEST_F(LookupFailure, ASilentRegistryIsGivenUpAfterTheTimeOut) {
 }
 
 TEST_F(LookupFailure, AnUntrustedCertificateDidNotAnswer) {
-  context_.ca_bundle.reset();  // the system's roots do not know the double's certificate
+  registry_settings_.ca_bundle.reset();  // the system's roots do not know the double's certificate
   const Result<json> result = run_lookup({HASH}, std::nullopt);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "LUMOQ did not answer: error sending request for url (" +
@@ -173,8 +173,8 @@ TEST_F(LookupFailure, ACertificateForAnotherNameDidNotAnswer) {
         return testing::PeerResponse::with(200, R"({"attestations":[]})");
       },
       "DNS:registry.other.example");
-  context_.registry_base_url = other.base_url();
-  context_.ca_bundle = other.ca_bundle();  // trusted, but it does not name 127.0.0.1
+  registry_settings_.base_url = other.base_url();
+  registry_settings_.ca_bundle = other.ca_bundle();  // trusted, but it does not name 127.0.0.1
   const Result<json> result = run_lookup({HASH}, std::nullopt);
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "LUMOQ did not answer: error sending request for url (" +

@@ -30,10 +30,10 @@ class RegistryFixture : public ::testing::Test {
   using json = nlohmann::json;
 
   RegistryFixture() {
-    context_.registry_base_url = registry_.base_url();
-    context_.ca_bundle = registry_.ca_bundle();
-    context_.registry_public_key = signer_.public_key_text();
-    context_.registry_timeout = HANG_CEILING;
+    registry_settings_.base_url = registry_.base_url();
+    registry_settings_.ca_bundle = registry_.ca_bundle();
+    registry_settings_.public_key = signer_.public_key_text();
+    registry_settings_.timeout = HANG_CEILING;
   }
 
   // What the double answers for "METHOD TARGET"; anything else gets 404 with no entries.
@@ -55,7 +55,7 @@ class RegistryFixture : public ::testing::Test {
     std::promise<Result<json>> done;
     boost::asio::co_spawn(
         runtime_.executor(),
-        lookup_into(done, runtime_, context_, std::move(hashes), std::move(fingerprint)),
+        lookup_into(done, runtime_, registry_settings_, std::move(hashes), std::move(fingerprint)),
         boost::asio::detached);
     return done.get_future().get();
   }
@@ -63,11 +63,12 @@ class RegistryFixture : public ::testing::Test {
   // A coroutine function, not a capturing lambda: its frame must not refer to a closure that
   // is gone by the time it runs.
   static boost::asio::awaitable<void> lookup_into(std::promise<Result<json>>& done,
-                                                  Runtime& runtime, const CommandContext& context,
+                                                  Runtime& runtime,
+                                                  const RegistrySettings& settings,
                                                   std::vector<std::string> hashes,
                                                   std::optional<std::string> fingerprint) {
     // Made first, then awaited: g++ 12 may destroy temporaries of a co_await expression twice.
-    auto pending = lookup(runtime, context, std::move(hashes), std::move(fingerprint));
+    auto pending = lookup(runtime, settings, std::move(hashes), std::move(fingerprint));
     done.set_value(co_await std::move(pending));
   }
 
@@ -89,7 +90,7 @@ class RegistryFixture : public ::testing::Test {
     if (found != routes_.end()) return found->second;
     return PeerResponse::with(404, R"({"attestations":[]})");
   }};
-  CommandContext context_;
+  RegistrySettings registry_settings_;
   Runtime runtime_;
 };
 
