@@ -1,6 +1,6 @@
 // The compiled-in values of the command context. Both come from build settings
 // (LUMOQ_REGISTRY_BASE_URL, LUMOQ_REGISTRY_PUBLIC_KEY), passed as compile definitions.
-#include "commands/command_context.hpp"
+#include "app/default_command_context.hpp"
 
 #ifndef LUMOQ_REGISTRY_BASE_URL
 #error "LUMOQ_REGISTRY_BASE_URL must be set by the build"

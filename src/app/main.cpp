@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/default_command_context.hpp"
 #include "app/run.hpp"
-#include "commands/command_context.hpp"
 
 int main() {
   try {

@@ -1,7 +1,7 @@
 #pragma once
 // What the command bodies need from outside: the registry's settings, where LUMOQ License
-// Manager is, and the answer deadlines. Production uses default_command_context(); tests
-// inject local peers and short time-outs.
+// Manager is, and the answer deadlines. The program uses default_command_context()
+// (app/default_command_context.hpp); tests inject local peers and short time-outs.
 
 #include <chrono>
 #include <cstdint>
@@ -20,8 +20,5 @@ struct CommandContext {
   std::chrono::milliseconds status_timeout{std::chrono::seconds(3)};
   std::chrono::milliseconds attest_timeout{std::chrono::seconds(330)};
 };
-
-// The compiled-in values (build settings LUMOQ_REGISTRY_BASE_URL, LUMOQ_REGISTRY_PUBLIC_KEY).
-CommandContext default_command_context();
 
 }  // namespace lumoq

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "app/default_command_context.hpp"
 
-#include "commands/command_context.hpp"
+#include <gtest/gtest.h>
 
 namespace lumoq {
 namespace {

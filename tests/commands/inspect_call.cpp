@@ -21,6 +21,7 @@
 #include <string>
 #include <variant>
 
+#include "app/default_command_context.hpp"
 #include "commands/command_context.hpp"
 #include "commands/dispatch.hpp"
 #include "runtime/runtime.hpp"
