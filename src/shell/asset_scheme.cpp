@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "shell/asset_lookup.hpp"
-#include "shell/bridge_route.hpp"
 #include "shell/content_policy.hpp"
+#include "shell/origins.hpp"
 #include "shell/random_token.hpp"
 #include "shell/scheme_response.hpp"
 

@@ -8,13 +8,9 @@
 #include <string_view>
 #include <variant>
 
-namespace lumoq::shell {
+#include "shell/origins.hpp"
 
-// The two origins of the bridge: the embedded page's and the IPC endpoint's.
-inline constexpr std::string_view PAGE_SCHEME = "app";
-inline constexpr std::string_view PAGE_ORIGIN = "app://localhost";
-inline constexpr std::string_view IPC_SCHEME = "ipc";
-inline constexpr std::string_view IPC_ORIGIN = "ipc://localhost";
+namespace lumoq::shell {
 
 // POST <ipc>/invoke/<command, percent-encoded>?k=<key>
 struct InvokeRoute {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "shell/bridge_route.hpp"
 #include "shell/menu_bar.hpp"
+#include "shell/origins.hpp"
 
 namespace lumoq::shell {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/bridge_route.hpp"
 #include "shell/builtins/catalogue.hpp"
+#include "shell/origins.hpp"
 
 namespace lumoq::shell {
 
