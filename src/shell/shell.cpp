@@ -11,9 +11,9 @@
 #include "shell/bridge_route.hpp"
 #include "shell/builtins/builtins.hpp"
 #include "shell/gobject_ref.hpp"
-#include "shell/main_window.hpp"
 #include "shell/page_interface.hpp"
 #include "shell/random_token.hpp"
+#include "shell/window/main_window.hpp"
 
 namespace lumoq::shell {
 

@@ -1,8 +1,8 @@
 #include "shell/builtins/builtins.hpp"
 
 #include "shell/builtins/permission_check.hpp"
-#include "shell/main_window.hpp"
-#include "shell/page_events.hpp"
+#include "shell/window/main_window.hpp"
+#include "shell/window/page_events.hpp"
 
 namespace lumoq::shell {
 

@@ -7,7 +7,7 @@
 #include "shell/builtins/builtins.hpp"
 #include "shell/builtins/menu_model.hpp"
 #include "shell/builtins/window_menu.hpp"
-#include "shell/main_window.hpp"
+#include "shell/window/main_window.hpp"
 
 namespace lumoq::shell {
 

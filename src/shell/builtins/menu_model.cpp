@@ -3,7 +3,7 @@
 #include <array>
 
 #include "shell/builtins/builtins.hpp"
-#include "shell/main_window.hpp"
+#include "shell/window/main_window.hpp"
 
 namespace lumoq::shell {
 

@@ -10,7 +10,7 @@
 
 #include "shell/builtins/builtin_env.hpp"
 #include "shell/builtins/builtins.hpp"
-#include "shell/main_window.hpp"
+#include "shell/window/main_window.hpp"
 
 namespace lumoq::shell {
 

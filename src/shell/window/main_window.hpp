@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/app_context.hpp"
-#include "shell/drag_drop.hpp"
+#include "shell/window/drag_drop.hpp"
 
 namespace lumoq::shell {
 

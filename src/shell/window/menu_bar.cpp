@@ -1,4 +1,4 @@
-#include "shell/menu_bar.hpp"
+#include "shell/window/menu_bar.hpp"
 
 #include <initializer_list>
 

@@ -1,11 +1,11 @@
-#include "shell/main_window.hpp"
+#include "shell/window/main_window.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
-#include "shell/menu_bar.hpp"
 #include "shell/origins.hpp"
+#include "shell/window/menu_bar.hpp"
 
 namespace lumoq::shell {
 

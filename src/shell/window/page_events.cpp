@@ -1,4 +1,4 @@
-#include "shell/page_events.hpp"
+#include "shell/window/page_events.hpp"
 
 #include <string>
 

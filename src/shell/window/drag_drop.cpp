@@ -1,11 +1,11 @@
-#include "shell/drag_drop.hpp"
+#include "shell/window/drag_drop.hpp"
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "shell/drop_paths.hpp"
-#include "shell/page_events.hpp"
+#include "shell/window/drop_paths.hpp"
+#include "shell/window/page_events.hpp"
 
 namespace lumoq::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/drop_paths.hpp"
+#include "shell/window/drop_paths.hpp"
 
 #include <glib.h>
 
