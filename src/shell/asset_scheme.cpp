@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "shell/asset_lookup.hpp"
+#include "shell/bridge/random_token.hpp"
+#include "shell/bridge/scheme_response.hpp"
 #include "shell/content_policy.hpp"
 #include "shell/origins.hpp"
-#include "shell/random_token.hpp"
-#include "shell/scheme_response.hpp"
 
 namespace lumoq::shell {
 

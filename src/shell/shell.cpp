@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "shell/asset_scheme.hpp"
-#include "shell/bridge.hpp"
-#include "shell/bridge_route.hpp"
+#include "shell/bridge/bridge.hpp"
+#include "shell/bridge/bridge_route.hpp"
+#include "shell/bridge/page_interface.hpp"
+#include "shell/bridge/random_token.hpp"
 #include "shell/builtins/builtins.hpp"
 #include "shell/gobject_ref.hpp"
-#include "shell/page_interface.hpp"
-#include "shell/random_token.hpp"
 #include "shell/window/main_window.hpp"
 
 namespace lumoq::shell {

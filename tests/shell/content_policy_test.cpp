@@ -9,7 +9,7 @@
 
 #include "app/app_context.hpp"
 #include "shell/asset_lookup.hpp"
-#include "shell/random_token.hpp"
+#include "shell/bridge/random_token.hpp"
 
 namespace lumoq::shell {
 namespace {

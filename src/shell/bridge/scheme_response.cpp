@@ -1,4 +1,4 @@
-#include "shell/scheme_response.hpp"
+#include "shell/bridge/scheme_response.hpp"
 
 #include <libsoup/soup.h>
 

@@ -19,9 +19,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/bridge_route.hpp"
+#include "shell/bridge/bridge_route.hpp"
+#include "shell/bridge/reply_pieces.hpp"
 #include "shell/builtins/builtins.hpp"
-#include "shell/reply_pieces.hpp"
 #include "shell/shell.hpp"
 
 namespace lumoq::shell {

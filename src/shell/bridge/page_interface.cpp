@@ -1,4 +1,4 @@
-#include "shell/page_interface.hpp"
+#include "shell/bridge/page_interface.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/bridge.hpp"
+#include "shell/bridge/bridge.hpp"
 
 #include <libsoup/soup.h>
 
@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "json/json_text.hpp"
-#include "shell/bridge_route.hpp"
-#include "shell/random_token.hpp"
-#include "shell/scheme_response.hpp"
+#include "shell/bridge/bridge_route.hpp"
+#include "shell/bridge/random_token.hpp"
+#include "shell/bridge/scheme_response.hpp"
 
 namespace lumoq::shell {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/reply_pieces.hpp"
+#include "shell/bridge/reply_pieces.hpp"
 
 namespace lumoq::shell {
 

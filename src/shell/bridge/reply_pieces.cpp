@@ -1,4 +1,4 @@
-#include "shell/reply_pieces.hpp"
+#include "shell/bridge/reply_pieces.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell/bridge_route.hpp"
+#include "shell/bridge/bridge_route.hpp"
 
 #include <gtest/gtest.h>
 
