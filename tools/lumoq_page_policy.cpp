@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/app_context.hpp"
-#include "shell/asset_lookup.hpp"
-#include "shell/content_policy.hpp"
+#include "shell/assets/asset_lookup.hpp"
+#include "shell/assets/content_policy.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

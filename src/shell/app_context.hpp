@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/asset_source.hpp"
+#include "shell/assets/asset_source.hpp"
 #include "shell/builtins/permission_tables.hpp"
 
 namespace lumoq::shell {

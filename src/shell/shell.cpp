@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/asset_scheme.hpp"
+#include "shell/assets/asset_scheme.hpp"
 #include "shell/bridge/bridge.hpp"
 #include "shell/bridge/bridge_route.hpp"
 #include "shell/bridge/page_interface.hpp"

@@ -1,6 +1,6 @@
 # lumoq_embedded_assets(<library> ASSETS /path=file... [ICON file] [HASH_PAGE file]
 #                       [DEPENDS target...])
-# A static library with the generated asset tables (shell/asset_source.hpp) of one program:
+# A static library with the generated asset tables (shell/assets/asset_source.hpp) of one program:
 # each asset Brotli-compressed into the binary, the page script hashes computed from the HTML
 # assets, the window icon's raw pixels. A program links exactly one such library.
 function(lumoq_embedded_assets library)

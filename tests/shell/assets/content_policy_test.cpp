@@ -1,4 +1,4 @@
-#include "shell/content_policy.hpp"
+#include "shell/assets/content_policy.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/app_context.hpp"
-#include "shell/asset_lookup.hpp"
+#include "shell/assets/asset_lookup.hpp"
 #include "shell/bridge/random_token.hpp"
 
 namespace lumoq::shell {

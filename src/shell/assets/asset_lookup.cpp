@@ -1,4 +1,4 @@
-#include "shell/asset_lookup.hpp"
+#include "shell/assets/asset_lookup.hpp"
 
 #include <brotli/decode.h>
 

@@ -1,13 +1,13 @@
-#include "shell/asset_scheme.hpp"
+#include "shell/assets/asset_scheme.hpp"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "shell/asset_lookup.hpp"
+#include "shell/assets/asset_lookup.hpp"
+#include "shell/assets/content_policy.hpp"
 #include "shell/bridge/random_token.hpp"
 #include "shell/bridge/scheme_response.hpp"
-#include "shell/content_policy.hpp"
 #include "shell/origins.hpp"
 
 namespace lumoq::shell {

@@ -1,4 +1,4 @@
-#include "shell/content_policy.hpp"
+#include "shell/assets/content_policy.hpp"
 
 #include <array>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lumoq/result.hpp"
-#include "shell/asset_source.hpp"
+#include "shell/assets/asset_source.hpp"
 
 namespace lumoq::shell {
 
