@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,17 +161,18 @@ INSTANTIATE_TEST_SUITE_P(HicolorSizes, WindowIconPng, testing::Values(512, 256, 
 int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
 
 TEST(WindowIconGenerator, GivesTheSameBytesOnEveryRun) {
-  const fs::path dir = fs::path(testing::TempDir()) / "lumoq_window_icon_again";
-  fs::remove_all(dir);
+  // A folder of this run's own: suites of other build trees may run this test at the same time.
+  const lumoq::testing::TempDir temp;
+  const fs::path dir = temp.root() / "again";
   ASSERT_EQ(run(std::string(LUMOQ_MAKE_WINDOW_ICON) + " '" + dir.string() + "' 48"), 0);
   EXPECT_EQ(read_file(dir / "window_icon.rgba"), raw_icon());
   EXPECT_EQ(read_file(dir / "window_icon-48.png"),
             read_file(fs::path(LUMOQ_WINDOW_ICON_PNG_DIR) / "window_icon-48.png"));
-  fs::remove_all(dir);
 }
 
 TEST(WindowIconGenerator, RefusesBadArgumentsAndWritesNothing) {
-  const fs::path dir = fs::path(testing::TempDir()) / "lumoq_window_icon_refused";
+  const lumoq::testing::TempDir temp;
+  const fs::path dir = temp.root() / "refused";
   for (const std::string args : {"", " 0", " 1025", " 12x", " -3", " ''"}) {
     fs::remove_all(dir);
     const std::string target = args.empty() ? "" : " '" + dir.string() + "'";
