@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "lumoq/flac_decoder.hpp"
+
 namespace lumoq::testing {
 
 namespace {
@@ -275,6 +277,19 @@ std::vector<std::int16_t> test_signal(std::size_t frames, unsigned channels, uns
 Bytes read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Result<std::vector<std::int32_t>> decode_flac(const std::string& path) {
+  auto decoder = FlacDecoder::open(path);
+  if (!decoder) return decoder.failure();
+  std::vector<std::int32_t> all;
+  std::vector<std::int32_t> block(1000);
+  for (;;) {
+    const auto got = decoder->read(block);
+    if (!got) return got.failure();
+    if (*got == 0) return all;
+    all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(*got));
+  }
 }
 
 }  // namespace lumoq::testing

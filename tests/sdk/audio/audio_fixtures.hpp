@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lumoq/result.hpp"
 #include "support/temp_dir.hpp"
 
 namespace lumoq::testing {
@@ -68,5 +69,8 @@ inline constexpr std::size_t kStreaminfoMd5Offset = 26;
 std::vector<std::int16_t> test_signal(std::size_t frames, unsigned channels, unsigned sample_rate);
 
 Bytes read_bytes(const std::string& path);
+
+// Every sample of a FLAC file through the FLAC decoder, to its end, or the decoder's failure.
+Result<std::vector<std::int32_t>> decode_flac(const std::string& path);
 
 }  // namespace lumoq::testing

@@ -12,19 +12,6 @@ namespace {
 
 using testing::TempDir;
 
-Result<std::vector<std::int32_t>> decode_all(const std::string& path) {
-  auto decoder = FlacDecoder::open(path);
-  if (!decoder) return decoder.failure();
-  std::vector<std::int32_t> all;
-  std::vector<std::int32_t> block(1000);
-  for (;;) {
-    const auto got = decoder->read(block);
-    if (!got) return got.failure();
-    if (*got == 0) return all;
-    all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(*got));
-  }
-}
-
 std::vector<std::int32_t> widened(const std::vector<std::int16_t>& samples) {
   return std::vector<std::int32_t>(samples.begin(), samples.end());
 }
@@ -48,7 +35,7 @@ TEST(FlacDecoder, DecodesWhatTheEncoderWrote) {
     EXPECT_EQ(decoder->info().channels, c.channels);
     EXPECT_EQ(decoder->info().bits_per_sample, c.bits);
     EXPECT_EQ(decoder->info().total_samples, 10000U);
-    const auto decoded = decode_all(path);
+    const auto decoded = testing::decode_flac(path);
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(*decoded, samples);
   }
@@ -61,7 +48,7 @@ TEST(FlacDecoder, StreamCutInsideAFrameFails) {
   const auto size = std::filesystem::file_size(path);
   for (const auto keep : {size - 10, size / 2}) {
     std::filesystem::resize_file(path, keep);
-    const auto decoded = decode_all(path);
+    const auto decoded = testing::decode_flac(path);
     ASSERT_FALSE(decoded.ok());
     EXPECT_FALSE(decoded.error().empty());
   }
@@ -78,7 +65,7 @@ TEST(FlacDecoder, StreamCutBetweenFramesFails) {
   testing::write_flac(head, std::vector<std::int32_t>(signal.begin(), signal.begin() + 12288), 1,
                       16, 44100);
   std::filesystem::resize_file(whole, std::filesystem::file_size(head));
-  const auto decoded = decode_all(whole);
+  const auto decoded = testing::decode_flac(whole);
   ASSERT_FALSE(decoded.ok());
   EXPECT_EQ(decoded.error(), "the stream ends after 12288 of its 16384 samples per channel");
 }
@@ -89,7 +76,7 @@ TEST(FlacDecoder, CorruptedFrameFails) {
   testing::write_flac(path, widened(testing::test_signal(20000, 1, 44100)), 1, 16, 44100);
   testing::Bytes bytes = testing::read_bytes(path);
   bytes[bytes.size() - 3000] ^= 0x55;
-  const auto decoded = decode_all(dir.write("bad.flac", bytes));
+  const auto decoded = testing::decode_flac(dir.write("bad.flac", bytes));
   ASSERT_FALSE(decoded.ok());
   EXPECT_FALSE(decoded.error().empty());
 }
@@ -135,12 +122,12 @@ TEST(FlacDecoder, UncountedStreamCutInsideAFrameFails) {
     bytes[21] &= 0xF0;
     std::fill(bytes.begin() + 22, bytes.begin() + 26, 0);
     const std::string whole = dir.write("whole.flac", bytes);
-    const auto all = decode_all(whole);
+    const auto all = testing::decode_flac(whole);
     ASSERT_TRUE(all.ok()) << all.error();
     EXPECT_EQ(*all, signal);
     for (const std::size_t cut : {std::size_t{1}, std::size_t{200}, (bytes.size() - 42) / 2}) {
       const testing::Bytes part(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut));
-      const auto decoded = decode_all(dir.write("cut.flac", part));
+      const auto decoded = testing::decode_flac(dir.write("cut.flac", part));
       ASSERT_FALSE(decoded.ok()) << cut;
       EXPECT_EQ(decoded.error(), "the stream ends inside a frame") << cut;
     }

@@ -38,19 +38,6 @@ Bytes encoded_song(const TempDir& dir) {
   return testing::read_bytes(path);
 }
 
-Result<std::vector<std::int32_t>> decode_all(const std::string& path) {
-  auto decoder = FlacDecoder::open(path);
-  if (!decoder) return decoder.failure();
-  std::vector<std::int32_t> all;
-  std::vector<std::int32_t> block(4096);
-  for (;;) {
-    const auto got = decoder->read(block);
-    if (!got) return got.failure();
-    if (*got == 0) return all;
-    all.insert(all.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(*got));
-  }
-}
-
 TEST(FlacId3v1, ATaggedFileHasTheRecordOfTheUntaggedOne) {
   const TempDir dir;
   const Bytes song = encoded_song(dir);
@@ -74,7 +61,7 @@ TEST(FlacId3v1, AStreamThatDeclaresNothingStillKeepsEveryFrame) {
   const TempDir dir;
   const std::vector<testing::ConstantFrame> frames = {{0, 4000, 700}, {1, 4000, -700}};
   const Bytes flac = testing::constant_flac(44100, 1, 0, frames);
-  const auto tagged = decode_all(dir.write("tagged.flac", appended(flac, id3v1_tag())));
+  const auto tagged = testing::decode_flac(dir.write("tagged.flac", appended(flac, id3v1_tag())));
   ASSERT_TRUE(tagged.ok()) << tagged.error();
   EXPECT_EQ(tagged->size(), 8000u);
   EXPECT_EQ(tagged->back(), -700);
@@ -106,7 +93,7 @@ TEST(FlacId3v1, AudioThatEndsLikeATagIsDecodedWhole) {
       bytes[21] &= 0xF0;
       std::fill(bytes.begin() + 22, bytes.begin() + 42, 0);
     }
-    const auto decoded = decode_all(dir.write("ends-like-a-tag.flac", bytes));
+    const auto decoded = testing::decode_flac(dir.write("ends-like-a-tag.flac", bytes));
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(*decoded, noise);
   }
