@@ -81,6 +81,18 @@ class Probe:
                     self.assertEqual(got, {"resolved": expected})
         return done
 
+    def bus_state(self):
+        """What a failed wait on the tray host can be told by: the bus's names, who owns the
+        host's name, and what the probe wrote to stderr."""
+        def ask(*args):
+            got = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                  "/org/freedesktop/DBus", *args], capture_output=True, text=True,
+                                 timeout=xdnd.HANG)
+            return " ".join((got.stdout + got.stderr).split())
+        return (f"names: {ask('org.freedesktop.DBus.ListNames')}; "
+                f"host: {ask('org.freedesktop.DBus.GetNameOwner', 'string:org.kde.StatusNotifierWatcher')}; "
+                f"host alive: {watcher.poll() is None}; probe stderr: {self.probe.errors()}")
+
     def calls_seen(self):
         return [v["call"] for v in self.probe.seen if "call" in v]
 
@@ -188,7 +200,7 @@ class FromTheMainWindow(Probe, unittest.TestCase):
             ("template", "tray.set_icon_as_template", {"rid": "$tray.rid", "as_template": True}, None),
         ])
         registered = watcher.lines.until("registered", xdnd.HANG)
-        self.assertIsNotNone(registered, "no tray icon registered with the tray host")
+        self.assertIsNotNone(registered, f"no tray icon registered with the tray host; {self.bus_state()}")
         item = watcher.lines.until("item", xdnd.HANG)
         self.assertIsNotNone(item)
         self.assertIn("'Title': <'Probe tray'>", item[-1])
