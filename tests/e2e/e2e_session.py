@@ -37,6 +37,7 @@ class Peers:
                                         stderr=subprocess.PIPE)
         self._lines = xdnd.Lines(self.process.stdout)
         self.seen = []
+        self.context = None  # what a failed wait adds to its message (the session's screen)
         try:
             self.until(lambda v: "ready" in v, xdnd.HANG)
         except AssertionError:
@@ -58,7 +59,8 @@ class Peers:
             self.seen.append(value)
             if accept(value):
                 return value
-        raise AssertionError(f"the peers did not report what was awaited; last: {self.seen[-4:]}")
+        raise AssertionError(f"the peers did not report what was awaited; last: {self.seen[-4:]}"
+                             + (self.context() if self.context else ""))
 
     def registry(self, start=0):
         """The registry requests seen from index `start` on, without their times."""
@@ -118,6 +120,17 @@ class Session:
         self.window = self._wait_for_window()
         if self.shots:
             os.makedirs(self.shots, exist_ok=True)
+        self.peers.context = self._failure_context
+
+    def _failure_context(self):
+        """The screen and the program's last stderr, for a wait that ran out."""
+        try:
+            with tempfile.TemporaryDirectory() as folder:
+                shot = self.kept(self.screenshot("nothing-came", folder))
+        except (OSError, subprocess.SubprocessError) as error:
+            shot = f"none ({error})"
+        status = self.app.poll()
+        return f"; screen: {shot}; exit status: {status}; stderr: {self.errors()}"
 
     def _take_lock(self):
         self._lock = open(LOCK_PATH, "a")
