@@ -21,7 +21,8 @@ after(async () => { await suite?.close(); });
 
 test('the frame at load, before LUMOQ License Manager has answered', { skip: skipReason }, async () => {
   const double = new ShellDouble().on('manager', () => held().promise);
-  const { page, close } = await openPage(suite, double);
+  // The clock stands still, so that the poll's next tick cannot come while the frame is read.
+  const { page, close } = await openPage(suite, double, { clock: true });
   assert.equal(await page.title(), 'LUMOQ Fingerprint');
   assert.deepEqual(await page.evaluate(() => ({
     lang: document.documentElement.lang,
