@@ -10,6 +10,7 @@ LUMOQ_DRAG_SOURCE."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -48,6 +49,27 @@ def toplevels(pid):
     override-redirect helpers, such as the one for drag and drop, are not windows)."""
     found = run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout.split()
     return [w for w in found if "Override Redirect State: no" in run("xwininfo", "-id", w).stdout]
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                if int(stat.read().rsplit(")", 1)[1].split()[1]) == pid:
+                    found.append(int(entry))
+        except (OSError, ValueError, IndexError):
+            pass
+    return found
+
+
+def command_of(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as comm:
+            return comm.read().strip()
+    except OSError:
+        return ""
 
 
 def screenshot(path):
@@ -252,6 +274,22 @@ class ProbeWindow(unittest.TestCase):
         second = self.probe.check("style")["resolved"]
         self.assertEqual(second["acid"], ACID)
         self.assertNotEqual(second["nonce"], first)
+
+
+class EndedPageProcess(unittest.TestCase):
+    def test_a_page_whose_process_dies_starts_again(self):
+        probe = Program(os.environ["LUMOQ_PROBE"])
+        try:
+            probe.until(lambda v: "key" in v)
+            probe.until(lambda v: "loaded" in v.get("report", {}))
+            web = [pid for pid in children(probe.process.pid) if command_of(pid).startswith("WebKitWebProces")]
+            self.assertEqual(len(web), 1)
+            os.kill(web[0], signal.SIGKILL)
+            probe.until(lambda v: "loaded" in v.get("report", {}))
+            self.assertIn("the page's process ended (it crashed); the page starts again", probe.errors())
+            self.assertEqual(probe.check("style")["resolved"]["acid"], ACID)  # and it answers
+        finally:
+            probe.stop()
 
 
 class ChangedScript(unittest.TestCase):

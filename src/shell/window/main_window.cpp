@@ -43,6 +43,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The page's process ended under it (a crash, or the system took its memory): the window would
+// stay blank for good, so the page starts again, as it was at launch.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  std::fprintf(stderr, "lumoq-fingerprint: the page's process ended (%s); the page starts again\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "it crashed" : "it ran out of memory");
+  webkit_web_view_reload(view);
+}
+
 // What shows under the page before it paints: the web view's own background and, until the
 // view first draws, the box that holds it (the menu bar keeps the theme's look).
 void paint_background(GtkWidget* ground, WebKitWebView* view, const Rgba& colour) {
@@ -90,6 +100,7 @@ WebKitWebView* make_view(const ViewSetup& setup) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   return view;
 }
 
