@@ -29,6 +29,23 @@ SCROLL_POINT = (260, 600)
 TOOLS = ("Xvfb", "xdotool", "import", "convert")
 
 
+def descendants(pid):
+    """The process and all its descendants, parents first."""
+    children = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, queue = [], [pid]
+    while queue:
+        found.append(queue.pop(0))
+        queue.extend(children.get(found[-1], []))
+    return found
+
+
 class Peers:
     """lumoq-e2e-peers: every JSON line it printed so far in `seen`."""
 
@@ -97,6 +114,7 @@ class Session:
         self._display = None
         self.peers = None
         self.app = None
+        self._failures = 0
         self.window = None
         self.shots = os.environ.get("LUMOQ_E2E_SHOTS")
 
@@ -123,14 +141,40 @@ class Session:
         self.peers.context = self._failure_context
 
     def _failure_context(self):
-        """The screen and the program's last stderr, for a wait that ran out."""
+        """The screen, the program's processes and its last stderr, for a wait that ran out."""
+        self._failures += 1
+        name = f"nothing-came-{self._failures}"
         try:
             with tempfile.TemporaryDirectory() as folder:
-                shot = self.kept(self.screenshot("nothing-came", folder))
+                shot = self.kept(self.screenshot(name, folder))
         except (OSError, subprocess.SubprocessError) as error:
             shot = f"none ({error})"
         status = self.app.poll()
-        return f"; screen: {shot}; exit status: {status}; stderr: {self.errors()}"
+        return (f"; screen: {shot}; exit status: {status}; processes: {self.processes(name)}; "
+                f"stderr: {self.errors()}")
+
+    def processes(self, name):
+        """Where the program's processes stand (state, and every thread's stack of the web
+        view's processes), in a file kept beside the screenshots; the file's path."""
+        report = []
+        for pid in descendants(self.app.pid):
+            try:
+                with open(f"/proc/{pid}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                with open(f"/proc/{pid}/comm") as comm:
+                    command = comm.read().strip()
+            except OSError:
+                continue
+            report.append(f"{pid} {command} state {fields[0]} utime {fields[11]} stime {fields[12]}")
+            if command.startswith("WebKit"):
+                stacks = subprocess.run(["gdb", "-batch", "-p", str(pid), "-ex", "thread apply all bt 12"],
+                                        capture_output=True, text=True, timeout=xdnd.HANG)
+                report.append(stacks.stdout)
+        folder = self.shots or tempfile.mkdtemp(prefix="lumoq-e2e-")
+        path = os.path.join(folder, name + ".txt")
+        with open(path, "w") as out:
+            out.write("\n".join(report))
+        return path + " (" + "; ".join(line for line in report if " state " in line) + ")"
 
     def _take_lock(self):
         self._lock = open(LOCK_PATH, "a")

@@ -103,8 +103,9 @@ class Road(unittest.TestCase):
                 return reading
             if time.monotonic() > deadline:
                 self.fail(f"{name}: missing {missing}, present {present}; "
-                          f"the shot: {session.kept(shot)}; the program's last errors:\n"
-                          f"{session.errors()}\nthe page read:\n{reading.text()}")
+                          f"the shot: {session.kept(shot)}; processes: {session.processes(name)}; "
+                          f"the program's last errors:\n{session.errors()}\n"
+                          f"the page read:\n{reading.text()}")
             time.sleep(0.5)
 
     def scrolled_to_bottom(self, name, phrases):
