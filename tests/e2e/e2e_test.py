@@ -91,8 +91,10 @@ class Road(unittest.TestCase):
     wav = None
     report = None
 
-    def shows(self, name, phrases, absent=()):
-        """Screenshots until one shows every phrase (and none of `absent`); its reading."""
+    def shows(self, name, phrases, absent=(), again=None):
+        """Screenshots until one shows every phrase (and none of `absent`); its reading.
+        again: what to do once more before each new look (a turn of the wheel that a busy
+        machine may have dropped)."""
         deadline = time.monotonic() + HANG
         while True:
             shot = session.screenshot(name, folder.name)
@@ -107,10 +109,12 @@ class Road(unittest.TestCase):
                           f"the program's last errors:\n{session.errors()}\n"
                           f"the page read:\n{reading.text()}")
             time.sleep(0.5)
+            if again:
+                again()
 
     def scrolled_to_bottom(self, name, phrases):
         session.scroll(25)
-        return self.shows(name, phrases)
+        return self.shows(name, phrases, again=lambda: session.scroll(25))
 
     def test_1_the_status_line_follows_the_license_manager(self):
         for state in ("absent", "signed-out", "signed-in"):
@@ -208,7 +212,8 @@ class Road(unittest.TestCase):
         reference = words(Road.report["fingerprint"])
         self.assertLessEqual(abs(len(heard) - len(reference)), 1)
         self.assertLessEqual(best_mean_differing_bits(heard, reference), 3.0)
-        self.shows("mp3", ["session take.mp3 · 0:30", "AI TRAINING", "THIS FILE"])
+        self.shows("mp3", ["session take.mp3 · 0:30", "AI TRAINING", "THIS FILE"],
+                   again=lambda: session.scroll(-25))
 
     def test_5_a_file_named_in_latin_1_is_inspected_and_registered_by_its_bytes(self):
         # "café déjà vu.wav" in Latin-1, as old archives hold it: no UTF-8, legal on Linux.
@@ -227,7 +232,7 @@ class Road(unittest.TestCase):
             ("/verify/" + report["audio_sha256"], ""), ("/verify/" + report["file_sha256"], ""),
             ("/match", compact({"fingerprint": report["fingerprint"]}))])
         self.shows("latin-1-top", ["vu.wav · 0:10", "AI TRAINING", "THIS FILE"],
-                   absent=["cannot read", "No such file"])
+                   absent=["cannot read", "No such file"], again=lambda: session.scroll(-25))
         reading = self.scrolled_to_bottom("latin-1-form", ["REGISTER AS MINE"])
         button = reading.where("REGISTER AS MINE")
         self.assertTrue(button, reading.text())
