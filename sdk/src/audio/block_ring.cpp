@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace lumoq {
 
@@ -11,10 +12,12 @@ constexpr std::uint64_t kLeft = std::numeric_limits<std::uint64_t>::max();
 
 BlockRing::BlockRing(std::size_t slots, std::size_t slot_bytes, std::size_t consumers)
     : slot_bytes_(slot_bytes),
-      storage_(slots * slot_bytes),
+      storage_(static_cast<unsigned char*>(detail::allocate_large(slots * slot_bytes))),
       blocks_(slots),
       done_(consumers, 0),
-      holding_(consumers, false) {}
+      holding_(consumers, false) {
+  if (!storage_) throw std::bad_alloc();
+}
 
 std::uint64_t BlockRing::slowest() const { return *std::min_element(done_.begin(), done_.end()); }
 
@@ -22,14 +25,15 @@ std::span<unsigned char> BlockRing::slot_to_fill() {
   std::unique_lock<std::mutex> lock(mutex_);
   freed_.wait(lock, [&] { return slowest() == kLeft || count_ - slowest() < blocks_.size(); });
   const std::size_t slot = count_ % blocks_.size();
-  return std::span(storage_).subspan(slot * slot_bytes_, slot_bytes_);
+  return std::span(storage_.get() + slot * slot_bytes_, slot_bytes_);
 }
 
 void BlockRing::publish(std::uint64_t offset, std::size_t size) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::size_t slot = count_ % blocks_.size();
-    blocks_[slot] = {offset, std::span(storage_).subspan(slot * slot_bytes_, size)};
+    blocks_[slot] = {offset,
+                     std::span<const unsigned char>(storage_.get() + slot * slot_bytes_, size)};
     ++count_;
   }
   published_.notify_all();

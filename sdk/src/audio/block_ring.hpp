@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -42,8 +43,14 @@ class BlockRing {
  private:
   std::uint64_t slowest() const;  // the fewest blocks any consumer has given back
 
+  struct FreeLarge {
+    void operator()(unsigned char* block) const { detail::free_large(block); }
+  };
+
   std::size_t slot_bytes_;
-  std::vector<unsigned char, LargeBufferAllocator<unsigned char>> storage_;
+  // Not cleared first: every byte a consumer sees has been read into it. Fresh pages cost their
+  // first touch, so that falls to the reads, spread over the file, rather than to the start.
+  std::unique_ptr<unsigned char[], FreeLarge> storage_;
   std::mutex mutex_;
   std::condition_variable published_;  // a block came, or the ring closed
   std::condition_variable freed_;      // a consumer gave a block back, or left
