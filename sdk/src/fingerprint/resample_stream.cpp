@@ -9,9 +9,10 @@
 namespace lumoq::detail {
 namespace {
 
-// Input gathered before a piece is resampled: about 3 s at 44.1 kHz, small enough for the window
-// to stay in the cache and, with the threads of the pool kept, large enough to share out.
-constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 17;
+// Input gathered before a piece is resampled: about 6 s at 44.1 kHz, a window of 1 MiB, small
+// enough to stay in a core's cache and large enough that waking the pool's threads for it is
+// worth their while.
+constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 18;
 constexpr std::size_t OUTPUTS_PER_WORKER = 4096;
 // The weight caches of all workers together hold at most twice one worker's share.
 constexpr std::size_t CACHE_SHARES = 2;
