@@ -159,6 +159,8 @@ class BlockResampler {
 
 }  // namespace
 
+std::size_t block_outputs(const ResampleJob& job) { return LANES * block_layout(job).classes; }
+
 std::size_t resample_blocks(const ResampleJob& job, WeightCache& cache, double* scratch,
                             std::size_t begin, std::size_t end) {
   const Layout layout = block_layout(job);

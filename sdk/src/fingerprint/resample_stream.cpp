@@ -68,9 +68,14 @@ std::span<const std::int16_t> ResampleStream::run(std::size_t end) {
     caches_.emplace_back(job_.filter, cache_rows_);
     scratch_.emplace_back(static_cast<std::size_t>(2 * job_.filter.k));
   }
+  // Every part but the last holds whole blocks of the resampler's layout.
+  const std::size_t grain = std::max<std::size_t>(block_outputs(job_), 1);
+  const auto bound = [&](std::size_t part) {
+    return part == parts ? count : part_begin(count / grain, parts, part) * grain;
+  };
   auto body = [&](std::size_t part) {
-    const std::size_t begin = next_ + part_begin(count, parts, part);
-    const std::size_t stop = next_ + part_begin(count, parts, part + 1);
+    const std::size_t begin = next_ + bound(part);
+    const std::size_t stop = next_ + bound(part + 1);
     resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
   };
   parallel_parts(pool_, parts, body);
