@@ -2,6 +2,7 @@
 // fingerprint_samples for a signal that arrives in pieces, such as a file being decoded: the same
 // words as for the whole signal at once, in memory that does not grow with the signal's length.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,6 +16,9 @@ class FingerprintStream {
   // Any rate: one that gives no resampled signal (0, or below the upsampling bound) only counts
   // the samples and gives no words.
   explicit FingerprintStream(std::uint32_t rate);
+  // The work split over at most `workers` threads (the caller's included) rather than one per
+  // core; the words do not depend on how many.
+  FingerprintStream(std::uint32_t rate, std::size_t workers);
   FingerprintStream(FingerprintStream&&) noexcept;
   FingerprintStream& operator=(FingerprintStream&&) noexcept;
   ~FingerprintStream();
@@ -29,5 +33,9 @@ class FingerprintStream {
  private:
   std::unique_ptr<State> state_;
 };
+
+// The threads a FingerprintStream uses by default: one per core the process may run on, at most
+// eight.
+std::size_t fingerprint_workers();
 
 }  // namespace lumoq

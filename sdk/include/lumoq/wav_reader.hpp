@@ -29,6 +29,12 @@ Result<WavHeader> parse_wav_fmt(std::span<const unsigned char> chunk, std::uint3
 
 class WavReader {
  public:
+  // Where the data chunk's samples lie in the file.
+  struct DataChunk {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+  };
+
   // Failure: a description such as "no data chunk".
   static Result<WavReader> open(const std::string& path);
 
@@ -36,6 +42,9 @@ class WavReader {
   // Samples still to come by the data chunk's length, capped by the bytes the file holds now:
   // a safe capacity hint, never a promise.
   std::uint64_t samples_hint() const { return samples_hint_; }
+  // The offset of the data chunk's first sample byte and the chunk's length in bytes.
+  std::uint64_t data_offset() const { return data_offset_; }
+  std::uint64_t data_bytes() const { return data_bytes_; }
 
   // Integer format: the next samples into `out` as their signed values (8-bit data as the byte
   // minus 128). The count delivered, 0 at the end; a failure once the data is cut short.
@@ -44,13 +53,14 @@ class WavReader {
   Result<std::size_t> read(std::span<float> out);
 
  private:
-  WavReader(ReadOnlyFile file, WavHeader header, std::uint64_t data_bytes, std::uint64_t hint);
+  WavReader(ReadOnlyFile file, WavHeader header, DataChunk data, std::uint64_t hint);
   // Fills the buffer with the next n samples' bytes; returns how many samples fit in `wanted`.
   Result<std::size_t> fetch(std::size_t wanted);
 
   ReadOnlyFile file_;
   WavHeader header_;
   std::size_t sample_bytes_;
+  std::uint64_t data_offset_;
   std::uint64_t data_bytes_;
   std::uint64_t data_left_;
   std::uint64_t samples_hint_;

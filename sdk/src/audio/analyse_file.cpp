@@ -1,9 +1,11 @@
 // analyse_file: metadata, format by name, decoding and fingerprint, file hash, audio hash.
 //
-// For a WAV or FLAC name the three file passes are independent, so the file hash and the audio
-// hash run beside the decoding on threads of their own. Their outcomes are only looked at after
-// all three have finished, in the order of the steps, so the record and the error that wins are
-// those of running the steps one after the other.
+// A WAV file is read once, its blocks going to the file hash, the audio hash and the fingerprint
+// at the same time (wav_one_read.cpp). For a FLAC name, and for a WAV file that cannot be read
+// that way, the three file passes are independent, so the file hash and the audio hash run beside
+// the decoding on threads of their own. Their outcomes are only looked at after all three have
+// finished, in the order of the steps, so the record and the error that wins are those of running
+// the steps one after the other.
 
 #include <sys/stat.h>
 
@@ -16,6 +18,7 @@
 
 #include "audio/audio_fingerprint.hpp"
 #include "audio/audio_hash_pass.hpp"
+#include "audio/wav_one_read.hpp"
 #include "lumoq/analysis.hpp"
 #include "lumoq/audio.hpp"
 #include "lumoq/audio_hash.hpp"
@@ -44,6 +47,15 @@ FileReport base_report(const std::string& path, const struct stat& info) {
   return report;
 }
 
+FileReport with_audio(FileReport report, AnalysedWav analysed) {
+  report.file_sha256 = std::move(analysed.file_sha256);
+  report.audio_sha256 = std::move(analysed.audio_sha256);
+  report.fingerprint = std::move(analysed.audio.fingerprint);
+  report.iscc = std::move(analysed.audio.iscc);
+  report.seconds = analysed.audio.seconds;
+  return report;
+}
+
 }  // namespace
 
 Result<FileReport> analyse_file(const std::string& path) {
@@ -62,6 +74,11 @@ Result<FileReport> analyse_file(const std::string& path) {
     return report;
   }
   prepare_digests();
+  if (*format == AudioFormat::wav) {
+    auto once = analyse_wav_in_one_read(path);
+    if (!once) return once.failure();
+    if (*once) return with_audio(std::move(report), std::move(**once));
+  }
   auto file_hash = beside([&path] { return file_sha256(path); });
   // The decoding checks a FLAC file's MD5 signature, and its failure comes first.
   auto audio_hash = beside([&path] { return audio_content_hash(path, Md5Check::skip); });
@@ -71,12 +88,8 @@ Result<FileReport> analyse_file(const std::string& path) {
   if (!audio) return audio.failure();
   if (!file_digest) return file_digest.failure();
   if (!audio_digest) return audio_digest.failure();
-  report.file_sha256 = std::move(*file_digest);
-  report.audio_sha256 = std::move(*audio_digest);
-  report.fingerprint = std::move(audio->fingerprint);
-  report.iscc = std::move(audio->iscc);
-  report.seconds = audio->seconds;
-  return report;
+  return with_audio(std::move(report),
+                    AnalysedWav{std::move(*file_digest), std::move(**audio_digest), *audio});
 }
 
 }  // namespace lumoq

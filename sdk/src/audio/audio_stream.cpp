@@ -23,6 +23,12 @@ std::uint64_t AudioStream::samples_hint() const {
   return std::visit([](const auto& reader) { return reader.samples_hint(); }, reader_);
 }
 
+std::optional<WavReader::DataChunk> AudioStream::wav_data() const {
+  const auto* wav = std::get_if<WavReader>(&reader_);
+  if (wav == nullptr) return std::nullopt;
+  return WavReader::DataChunk{wav->data_offset(), static_cast<std::uint32_t>(wav->data_bytes())};
+}
+
 Failure AudioStream::damaged(const std::string& description) const {
   const bool wav = std::holds_alternative<WavReader>(reader_);
   return fail((wav ? "damaged WAV: " : "damaged FLAC: ") + description);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -32,6 +33,8 @@ class AudioStream {
   const StreamInfo& info() const { return info_; }
   // A capacity for the samples to come, bounded by the file's length.
   std::uint64_t samples_hint() const;
+  // Where a WAV file's sample bytes lie in the file; nothing for a FLAC stream.
+  std::optional<WavReader::DataChunk> wav_data() const;
 
   // The next block, 0 at the end. Failure: "damaged WAV: {}" or "damaged FLAC: {}".
   Result<std::size_t> read(std::span<std::int32_t> out);  // integer streams

@@ -17,6 +17,11 @@ inline float integer_scale(unsigned bits) {
   return std::ldexp(1.0F, -static_cast<int>(bits == 0 ? 0 : bits - 1));
 }
 
+// Integer samples as floats: each rounded to the nearest float and scaled by integer_scale.
+inline void integers_to_floats(std::span<const std::int32_t> in, float scale, float* out) {
+  for (std::size_t i = 0; i < in.size(); ++i) out[i] = static_cast<float>(in[i]) * scale;
+}
+
 // Calls `sink` with each block of float samples, in order, until the end of the stream.
 template <class Sink>
 Status for_each_float_block(AudioStream& stream, Sink sink) {
@@ -35,7 +40,7 @@ Status for_each_float_block(AudioStream& stream, Sink sink) {
     const auto got = stream.read(std::span(integers));
     if (!got) return got.failure();
     if (*got == 0) return ok();
-    for (std::size_t i = 0; i < *got; ++i) floats[i] = static_cast<float>(integers[i]) * scale;
+    integers_to_floats(std::span(integers).first(*got), scale, floats.data());
     sink(std::span<const float>(floats.data(), *got));
   }
 }

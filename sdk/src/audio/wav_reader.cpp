@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "audio/little_endian.hpp"
+#include "audio/wav_samples.hpp"
 
 namespace lumoq {
 
@@ -19,10 +20,7 @@ namespace {
 constexpr std::size_t kBufferBytes = 65536;
 constexpr std::size_t kFmtBytesKept = 40;
 
-struct DataChunk {
-  std::uint64_t offset = 0;
-  std::uint32_t size = 0;
-};
+using DataChunk = WavReader::DataChunk;
 
 struct Layout {
   WavHeader header;
@@ -84,29 +82,6 @@ Result<Layout> scan_chunks(ReadOnlyFile& file) {
   return Layout{*header, *data};
 }
 
-std::int32_t decode_integer(const unsigned char* p, std::size_t bytes) {
-  switch (bytes) {
-    case 1:
-      return static_cast<std::int32_t>(p[0]) - 128;
-    case 2:
-      return static_cast<std::int16_t>(load_u16le(p));
-    case 3: {
-      const std::uint32_t raw = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-      return static_cast<std::int32_t>(raw << 8) >> 8;
-    }
-    default:
-      return static_cast<std::int32_t>(load_u32le(p));
-  }
-}
-
-template <std::size_t Bytes>
-void decode_integers(const unsigned char* p, std::span<std::int32_t> out) {
-  for (std::int32_t& sample : out) {
-    sample = decode_integer(p, Bytes);
-    p += Bytes;
-  }
-}
-
 }  // namespace
 
 Result<WavReader> WavReader::open(const std::string& path) {
@@ -129,16 +104,16 @@ Result<WavReader> WavReader::open(const std::string& path) {
       *file_size > layout->data.offset ? *file_size - layout->data.offset : 0;
   const std::uint64_t hint =
       std::min<std::uint64_t>(layout->data.size, present) / (header.bits_per_sample / 8);
-  return WavReader(std::move(*file), header, layout->data.size, hint);
+  return WavReader(std::move(*file), header, layout->data, hint);
 }
 
-WavReader::WavReader(ReadOnlyFile file, WavHeader header, std::uint64_t data_bytes,
-                     std::uint64_t hint)
+WavReader::WavReader(ReadOnlyFile file, WavHeader header, DataChunk data, std::uint64_t hint)
     : file_(std::move(file)),
       header_(header),
       sample_bytes_(header.bits_per_sample / 8),
-      data_bytes_(data_bytes),
-      data_left_(data_bytes),
+      data_offset_(data.offset),
+      data_bytes_(data.size),
+      data_left_(data.size),
       samples_hint_(hint) {}
 
 Result<std::size_t> WavReader::fetch(std::size_t wanted) {
@@ -164,21 +139,7 @@ Result<std::size_t> WavReader::read(std::span<std::int32_t> out) {
   if (sample_bytes_ > 4) return fail("integer samples wider than 32 bits are not supported");
   const auto count = fetch(out.size());
   if (!count) return count;
-  const auto dest = out.first(*count);
-  switch (sample_bytes_) {
-    case 1:
-      decode_integers<1>(buffer_.data(), dest);
-      break;
-    case 2:
-      decode_integers<2>(buffer_.data(), dest);
-      break;
-    case 3:
-      decode_integers<3>(buffer_.data(), dest);
-      break;
-    default:
-      decode_integers<4>(buffer_.data(), dest);
-      break;
-  }
+  decode_wav_integers(buffer_.data(), sample_bytes_, out.first(*count));
   return count;
 }
 
@@ -187,9 +148,7 @@ Result<std::size_t> WavReader::read(std::span<float> out) {
   if (data_left_ == 0 || out.empty()) return std::size_t{0};
   const auto count = fetch(out.size());
   if (!count) return count;
-  for (std::size_t i = 0; i < *count; ++i) {
-    out[i] = std::bit_cast<float>(load_u32le(buffer_.data() + i * 4));
-  }
+  decode_wav_floats(buffer_.data(), out.first(*count));
   return count;
 }
 

@@ -29,8 +29,8 @@ std::mutex& planner_guard() {
 // runs, and threads only start their transforms, once room for them has just been had: mapped and
 // given back. Room is counted in MiB, the step by which the allocator maps more memory when a heap
 // cannot grow; the planner asks for 16, since its many small pieces can land in heaps of several
-// threads. The threads of one run probe at the same time and so ask for more than they need: near
-// the limit that gives an error too early, never an abort.
+// threads. A run of transforms probes once, for all its threads, before they start: one mapping
+// per run rather than one per thread, whose mappings would queue on the process's memory map.
 constexpr std::size_t FFTW_ROOM = std::size_t{1} << 20;
 constexpr std::size_t PLANNER_USERS = 15;
 

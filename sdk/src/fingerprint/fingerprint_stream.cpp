@@ -27,7 +27,7 @@ bool resamples_at_all(std::uint32_t rate) {
 }  // namespace
 
 struct FingerprintStream::State {
-  explicit State(std::uint32_t r) : rate(r), pool(detail::default_workers()) {
+  State(std::uint32_t r, std::size_t workers) : rate(r), pool(workers) {
     if (!resamples_at_all(rate)) return;
     frames.emplace(pool);
     if (rate != TARGET_RATE) resampler.emplace(rate, pool);
@@ -83,7 +83,10 @@ Fingerprint FingerprintStream::State::finish() {
   return std::move(*frames).finish();
 }
 
-FingerprintStream::FingerprintStream(std::uint32_t rate) : state_(std::make_unique<State>(rate)) {}
+FingerprintStream::FingerprintStream(std::uint32_t rate)
+    : FingerprintStream(rate, fingerprint_workers()) {}
+FingerprintStream::FingerprintStream(std::uint32_t rate, std::size_t workers)
+    : state_(std::make_unique<State>(rate, workers)) {}
 FingerprintStream::FingerprintStream(FingerprintStream&&) noexcept = default;
 FingerprintStream& FingerprintStream::operator=(FingerprintStream&&) noexcept = default;
 FingerprintStream::~FingerprintStream() = default;
@@ -91,5 +94,7 @@ FingerprintStream::~FingerprintStream() = default;
 void FingerprintStream::add(std::span<const float> samples) { state_->add(samples); }
 
 Fingerprint FingerprintStream::finish() && { return state_->finish(); }
+
+std::size_t fingerprint_workers() { return detail::default_workers(); }
 
 }  // namespace lumoq

@@ -29,10 +29,10 @@ class FrameFft {
   // False when the plan could not be made; transform must not be called then.
   bool ready() const;
 
-  // Called on each of `threads` threads that are about to run transforms at once. FFTW allocates
-  // a buffer inside a transform and aborts the process when it cannot, so natively this checks
-  // that memory for all of them is to be had and throws std::bad_alloc when it is not; the
-  // portable FFT needs nothing.
+  // Called once before `threads` threads run transforms at once. FFTW may allocate a buffer
+  // inside a transform and aborts the process when it cannot, so natively this checks that memory
+  // for all of them is to be had and throws std::bad_alloc when it is not; the portable FFT needs
+  // nothing.
   void ensure_room(std::size_t threads) const;
 
   // Out of place: `output` gets X[k] = sum over m of x[m]·exp(-2πi·k·m / 4096) of the frame x in

@@ -108,12 +108,12 @@ void FrameStream::compute_rows(std::span<const std::int16_t> samples, std::size_
   rows_.resize(frames);
   const std::size_t parts = std::min(pool_.workers(), frames / FRAMES_PER_WORKER + 1);
   while (buffers_.size() < parts) buffers_.emplace_back();
+  fft_.ensure_room(parts);
   auto body = [&](std::size_t part) {
     const std::size_t begin = part_begin(frames, parts, part);
     const std::size_t end = part_begin(frames, parts, part + 1);
     const FftFrame input = buffers_[part].input();
     const FftFrame output = buffers_[part].output();
-    fft_.ensure_room(parts);
     for (std::size_t k = begin; k < end; ++k) {
       const std::size_t start = k * HOP_SIZE;
       for (std::size_t i = 0; i < FRAME_SIZE; ++i) {

@@ -20,31 +20,32 @@ namespace lumoq::detail {
 namespace {
 
 constexpr std::size_t LANES = 16;
-// Four lanes per vector: one AVX2 operation where the processor has it, two SSE2 operations (or
-// scalar ones on a target without vectors) elsewhere.
-using Quad = double __attribute__((vector_size(32)));
-constexpr std::size_t QUADS = LANES / 4;
+// Eight lanes per vector: one AVX-512 operation where the processor has it, two AVX2 or four SSE2
+// operations (or scalar ones on a target without vectors) elsewhere.
+using Octet = double __attribute__((vector_size(64)));
+constexpr std::size_t OCTETS = LANES / 8;
 
-// The x86-64 build carries an AVX2 copy of the tap loop, chosen when the program starts. AVX2
-// alone brings no fused multiply-add, and -ffp-contract=off forbids forming one, so both copies
-// run the same IEEE operations in the same order.
+// The x86-64 build carries AVX-512 and AVX2 copies of the tap loop, one chosen when the program
+// starts. Neither brings a fused multiply-add into this loop, since -ffp-contract=off forbids
+// forming one, so every copy runs the same IEEE operations in the same order.
 #if defined(__x86_64__) && !defined(__clang__)
-#define LUMOQ_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#define LUMOQ_WITH_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
-#define LUMOQ_WITH_AVX2_CLONE
+#define LUMOQ_WITH_VECTOR_CLONES
 #endif
 
 // acc[m] = acc[m] + weights[k] × column[k × LANES + m] for k = 0 .. taps - 1, lane by lane.
-LUMOQ_WITH_AVX2_CLONE
+LUMOQ_WITH_VECTOR_CLONES
 void sum_lanes(const double* weights, std::size_t taps, const double* column, double* out) {
-  Quad acc[QUADS] = {};
+  Octet acc[OCTETS] = {};
   for (std::size_t k = 0; k < taps; ++k) {
-    const Quad weight = {weights[k], weights[k], weights[k], weights[k]};
+    const double w = weights[k];
+    const Octet weight = {w, w, w, w, w, w, w, w};
     const double* samples = column + k * LANES;
-    for (std::size_t v = 0; v < QUADS; ++v) {
-      Quad quad;
-      std::memcpy(&quad, samples + 4 * v, sizeof quad);
-      acc[v] = acc[v] + weight * quad;
+    for (std::size_t v = 0; v < OCTETS; ++v) {
+      Octet octet;
+      std::memcpy(&octet, samples + 8 * v, sizeof octet);
+      acc[v] = acc[v] + weight * octet;
     }
   }
   std::memcpy(out, acc, sizeof acc);
@@ -86,7 +87,21 @@ class BlockResampler {
 
  private:
   // table_[p × LANES + m] = sample base_ + p + m × span (0.0 outside the window, never read).
+  // Row by row when the window holds every sample, so that the table is written in order.
   void fill_table() {
+    const auto span = static_cast<std::int64_t>(layout_.span);
+    const std::int64_t last =
+        base_ + static_cast<std::int64_t>(LANES - 1) * span + static_cast<std::int64_t>(rows_) - 1;
+    if (job_.holds(base_) && job_.holds(last)) {
+      const float* const lane0 = job_.samples.data() + (base_ - job_.first);
+      for (std::size_t p = 0; p < rows_; ++p) {
+        double* const row = table_.data() + p * LANES;
+        for (std::size_t m = 0; m < LANES; ++m) {
+          row[m] = static_cast<double>(lane0[p + m * layout_.span]);
+        }
+      }
+      return;
+    }
     for (std::size_t m = 0; m < LANES; ++m) {
       const std::int64_t lane = base_ + static_cast<std::int64_t>(m * layout_.span);
       for (std::size_t p = 0; p < rows_; ++p) {
@@ -143,6 +158,8 @@ class BlockResampler {
 };
 
 }  // namespace
+
+std::size_t block_outputs(const ResampleJob& job) { return LANES * block_layout(job).classes; }
 
 std::size_t resample_blocks(const ResampleJob& job, WeightCache& cache, double* scratch,
                             std::size_t begin, std::size_t end) {

@@ -84,6 +84,10 @@ inline std::size_t cache_rows(const SincFilter& filter) {
   return CACHE_DOUBLES / stride > 1 ? CACHE_DOUBLES / stride : 1;
 }
 
+// The outputs of one block of the periodic layout (0 when the rate has none). A range of a whole
+// number of blocks leaves none of its outputs to the slower output-by-output loop.
+std::size_t block_outputs(const ResampleJob& job);
+
 // Outputs from `begin` on in whole blocks of a periodic layout (below); returns the first output
 // it did not compute (`begin` when the rate has no usable period).
 std::size_t resample_blocks(const ResampleJob& job, WeightCache& cache, double* scratch,

@@ -9,9 +9,10 @@
 namespace lumoq::detail {
 namespace {
 
-// Input gathered before a piece is resampled: about 3 s at 44.1 kHz, small enough for the window
-// to stay in the cache and, with the threads of the pool kept, large enough to share out.
-constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 17;
+// Input gathered before a piece is resampled: about 6 s at 44.1 kHz, a window of 1 MiB, small
+// enough to stay in a core's cache and large enough that waking the pool's threads for it is
+// worth their while.
+constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 18;
 constexpr std::size_t OUTPUTS_PER_WORKER = 4096;
 // The weight caches of all workers together hold at most twice one worker's share.
 constexpr std::size_t CACHE_SHARES = 2;
@@ -67,9 +68,14 @@ std::span<const std::int16_t> ResampleStream::run(std::size_t end) {
     caches_.emplace_back(job_.filter, cache_rows_);
     scratch_.emplace_back(static_cast<std::size_t>(2 * job_.filter.k));
   }
+  // Every part but the last holds whole blocks of the resampler's layout.
+  const std::size_t grain = std::max<std::size_t>(block_outputs(job_), 1);
+  const auto bound = [&](std::size_t part) {
+    return part == parts ? count : part_begin(count / grain, parts, part) * grain;
+  };
   auto body = [&](std::size_t part) {
-    const std::size_t begin = next_ + part_begin(count, parts, part);
-    const std::size_t stop = next_ + part_begin(count, parts, part + 1);
+    const std::size_t begin = next_ + bound(part);
+    const std::size_t stop = next_ + bound(part + 1);
     resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
   };
   parallel_parts(pool_, parts, body);

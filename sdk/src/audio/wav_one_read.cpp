@@ -1,0 +1,217 @@
+#include "audio/wav_one_read.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <future>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "audio/audio_stream.hpp"
+#include "audio/block_ring.hpp"
+#include "audio/float_blocks.hpp"
+#include "audio/wav_samples.hpp"
+#include "lumoq/audio_hash.hpp"
+#include "lumoq/fingerprint_stream.hpp"
+#include "lumoq/read_only_file.hpp"
+#include "lumoq/sha256.hpp"
+
+namespace lumoq {
+
+namespace {
+
+// Blocks of the file hash's 1 MiB; enough of them that the slower consumer's pauses (the
+// fingerprint works a piece at a time) do not hold back the audio hash, the longest of the three.
+constexpr std::size_t kSlots = 8;
+constexpr std::size_t kSlotBytes = 1'048'576;
+constexpr std::size_t kChunkSamples = 16384;
+// The reader with the file hash and the audio hash each keep a core busy.
+constexpr std::size_t kHashThreads = 2;
+
+enum Consumer : std::size_t { audio_hash_consumer, fingerprint_consumer, kConsumers };
+
+// The sample bytes of the data chunk: [begin, end) in the file.
+struct DataSpan {
+  std::uint64_t begin;
+  std::uint64_t end;
+  std::uint64_t size() const { return end - begin; }
+};
+
+std::span<const unsigned char> data_part(const FileBlock& block, DataSpan data) {
+  const std::uint64_t begin = std::max(block.offset, data.begin);
+  const std::uint64_t end = std::min<std::uint64_t>(block.offset + block.bytes.size(), data.end);
+  if (begin >= end) return {};
+  return block.bytes.subspan(static_cast<std::size_t>(begin - block.offset),
+                             static_cast<std::size_t>(end - begin));
+}
+
+// Calls `integers` or `floats` (by the format) with the whole samples of the data chunk in each
+// block, decoded kChunkSamples at a time.
+template <class Integers, class Floats>
+void for_each_sample_chunk(BlockRing& ring, Consumer me, const StreamInfo& info, DataSpan data,
+                           Integers integers, Floats floats) {
+  const std::size_t sample_bytes = info.bits_per_sample / 8;
+  std::vector<std::int32_t> ints(kChunkSamples);
+  std::vector<float> reals(kChunkSamples);
+  while (const auto block = ring.next(me)) {
+    const auto bytes = data_part(*block, data);
+    const std::size_t count = bytes.size() / sample_bytes;
+    for (std::size_t done = 0; done < count; done += kChunkSamples) {
+      const std::size_t n = std::min(kChunkSamples, count - done);
+      const unsigned char* const first = bytes.data() + done * sample_bytes;
+      if (info.format == SampleFormat::floating) {
+        decode_wav_floats(first, std::span(reals).first(n));
+        floats(std::span<const float>(reals).first(n));
+      } else {
+        decode_wav_integers(first, sample_bytes, std::span(ints).first(n));
+        integers(std::span(ints).first(n));
+      }
+    }
+  }
+}
+
+std::string hash_audio(BlockRing& ring, const StreamInfo& info, DataSpan data) {
+  AudioHasher hasher(info.sample_rate, info.channels);
+  std::vector<std::int32_t> values(kChunkSamples);
+  for_each_sample_chunk(
+      ring, audio_hash_consumer, info, data,
+      [&](std::span<std::int32_t> samples) {
+        to_integer_hash_values(samples, info.bits_per_sample);
+        hasher.add(samples);
+      },
+      [&](std::span<const float> samples) {
+        for (std::size_t i = 0; i < samples.size(); ++i) values[i] = float_hash_value(samples[i]);
+        hasher.add(std::span(values).first(samples.size()));
+      });
+  return std::move(hasher).finish();
+}
+
+AudioFields fingerprint_data(BlockRing& ring, const StreamInfo& info, DataSpan data) {
+  const std::size_t workers = std::max<std::size_t>(fingerprint_workers(), kHashThreads + 1);
+  AudioFingerprinter fingerprinter(info.sample_rate, info.channels, workers - kHashThreads);
+  const float scale = integer_scale(info.bits_per_sample);
+  std::vector<float> floats(kChunkSamples);
+  for_each_sample_chunk(
+      ring, fingerprint_consumer, info, data,
+      [&](std::span<std::int32_t> samples) {
+        integers_to_floats(samples, scale, floats.data());
+        fingerprinter.add(std::span<const float>(floats).first(samples.size()));
+      },
+      [&](std::span<const float> samples) { fingerprinter.add(samples); });
+  return std::move(fingerprinter).finish();
+}
+
+struct ReadOutcome {
+  std::string digest;
+  std::optional<std::string> failure;  // "cannot read {}: {}"
+  std::uint64_t data_read = 0;         // bytes of the data chunk read
+};
+
+// The next read: up to a slot, never across either end of the data chunk, and inside it whole
+// groups of samples, so that the consumers see no sample cut in two.
+std::size_t next_read(std::uint64_t position, DataSpan data, std::size_t frame_bytes,
+                      std::size_t slot) {
+  if (position < data.begin)
+    return static_cast<std::size_t>(std::min<std::uint64_t>(slot, data.begin - position));
+  if (position >= data.end) return slot;
+  const std::size_t whole = slot - slot % frame_bytes;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(whole, data.end - position));
+}
+
+// The file hash: every byte of the file as it is now, block by block into the ring.
+ReadOutcome read_and_hash(ReadOnlyFile& file, const std::string& path, BlockRing& ring,
+                          DataSpan data, std::size_t frame_bytes) {
+  ReadOutcome outcome;
+  Sha256 sha;
+  std::uint64_t position = 0;
+  for (;;) {
+    const auto slot = ring.slot_to_fill();
+    const auto got =
+        file.read_full(slot.first(next_read(position, data, frame_bytes, slot.size())));
+    if (!got) {
+      outcome.failure = "cannot read " + path + ": " + got.error();
+      break;
+    }
+    if (*got == 0) break;
+    ring.publish(position, *got);
+    sha.update(slot.first(*got));
+    outcome.data_read += data_part({position, slot.first(*got)}, data).size();
+    position += *got;
+  }
+  ring.close();
+  outcome.digest = sha.finish_hex();
+  return outcome;
+}
+
+// Reads the stream to its end for its failure alone.
+Status drain(AudioStream& stream) {
+  return for_each_float_block(stream, [](std::span<const float>) {});
+}
+
+// Runs `work` as consumer `me` on a thread of its own; a consumer that fails leaves the ring, so
+// that the reader never waits for it.
+template <class Work>
+auto consumer_thread(BlockRing& ring, Consumer me, Work work) {
+  return std::async(std::launch::async, [&ring, me, work] {
+    try {
+      return work();
+    } catch (...) {
+      ring.leave(me);
+      throw;
+    }
+  });
+}
+
+struct Closing {
+  BlockRing& ring;
+  ~Closing() { ring.close(); }
+};
+
+}  // namespace
+
+Result<std::optional<AnalysedWav>> analyse_wav_in_one_read(const std::string& path) {
+  auto stream = AudioStream::open(path, AudioFormat::wav);
+  if (!stream) return stream.failure();
+  const StreamInfo info = stream->info();
+  const WavReader::DataChunk chunk = stream->wav_data().value();
+  const DataSpan data{chunk.offset, chunk.offset + chunk.size};
+  const std::size_t frame_bytes = std::size_t{info.channels} * (info.bits_per_sample / 8);
+  // Samples the reader refuses whatever their bytes (integers wider than 32 bits).
+  if (info.bits_per_sample > 32) {
+    if (const Status decoded = drain(*stream); !decoded) return decoded.failure();
+  }
+  auto file = ReadOnlyFile::open(path);
+  if (!file) {
+    if (const Status decoded = drain(*stream); !decoded) return decoded.failure();
+    return fail("cannot open " + path + ": " + file.error());
+  }
+  BlockRing ring(kSlots, kSlotBytes, kConsumers);
+  std::future<std::string> audio_hash;
+  std::future<AudioFields> audio;
+  ReadOutcome read;
+  {
+    const Closing closing{ring};
+    try {
+      audio_hash =
+          consumer_thread(ring, audio_hash_consumer, [&] { return hash_audio(ring, info, data); });
+      audio = consumer_thread(ring, fingerprint_consumer,
+                              [&] { return fingerprint_data(ring, info, data); });
+    } catch (const std::system_error&) {
+      ring.leave(audio_hash_consumer);
+      ring.leave(fingerprint_consumer);
+      return std::optional<AnalysedWav>();
+    }
+    read = read_and_hash(*file, path, ring, data, frame_bytes);
+  }
+  AnalysedWav analysed{std::move(read.digest), audio_hash.get(), audio.get()};
+  if (read.data_read < data.size()) {
+    // The data ended early or could not be read: the decoder, reading on its own, says how.
+    if (const Status decoded = drain(*stream); !decoded) return decoded.failure();
+    if (read.failure) return fail(std::move(*read.failure));
+    return std::optional<AnalysedWav>();
+  }
+  if (read.failure) return fail(std::move(*read.failure));
+  return std::optional<AnalysedWav>(std::move(analysed));
+}
+
+}  // namespace lumoq
