@@ -13,6 +13,7 @@
 #include "shell/bridge/random_token.hpp"
 #include "shell/builtins/builtins.hpp"
 #include "shell/gobject_ref.hpp"
+#include "shell/web_process_environment.hpp"
 #include "shell/window/main_window.hpp"
 
 namespace lumoq::shell {
@@ -138,6 +139,7 @@ Result<ShellBuilder> ShellBuilder::make() {
 Result<std::unique_ptr<Shell>> ShellBuilder::build(AppContext context) && {
   g_set_prgname(context.package.package_name.c_str());  // the windows' class, before GTK starts
   g_set_application_name(context.config.product_name.c_str());
+  prepare_web_process_environment();  // before GTK starts threads that read the environment
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open a display: no X11 or Wayland display is available");
   }
