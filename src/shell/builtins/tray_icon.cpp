@@ -6,8 +6,24 @@
 
 namespace lumoq::shell {
 
+namespace {
+
+// The indicator asks for the session bus and, apart from that, watches the tray host's name on
+// it. When the host's name is seen before the indicator's own connection has come (on a busy
+// machine), the indicator makes its proxy of the host with no connection and the icon never
+// registers. With the connection made first, both answers come at once, in the order asked.
+GDBusConnection* connect_session_bus() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (error) g_error_free(error);  // no session bus: the indicator finds none either
+  return bus;
+}
+
+}  // namespace
+
 TrayIcon::TrayIcon(std::string id)
     : id_(std::move(id)),
+      bus_(connect_session_bus()),
       indicator_(app_indicator_new(id_.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)) {
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
 }
@@ -15,6 +31,7 @@ TrayIcon::TrayIcon(std::string id)
 TrayIcon::~TrayIcon() {
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
   g_object_unref(indicator_);
+  if (bus_) g_object_unref(bus_);
   if (menu_widget_) {
     gtk_widget_destroy(menu_widget_);
     g_object_unref(menu_widget_);

@@ -43,6 +43,7 @@ class TrayIcon final : public Resource {
   void remove_icon_file();
 
   std::string id_;
+  GDBusConnection* bus_;  // one reference, or null without a session bus
   AppIndicator* indicator_;
   std::shared_ptr<MenuEntry> menu_;
   GtkWidget* menu_widget_ = nullptr;  // one reference
