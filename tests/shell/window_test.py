@@ -72,6 +72,16 @@ def command_of(pid):
         return ""
 
 
+def state_of(pid):
+    """A process's state letter (R, S, D, Z…) with its user and system CPU ticks."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return f"state {fields[0]} utime {fields[11]} stime {fields[12]}"
+    except OSError:
+        return "gone"
+
+
 def screenshot(path):
     run("import", "-window", "root", path).check_returncode()
     return path
@@ -315,8 +325,14 @@ class ProgramWindow(unittest.TestCase):
                 self.window = found[0]
                 return
             time.sleep(0.2)
+        status = self.app.process.poll()
+        shot = kept_screenshot("no-window")
+        processes = [f"{pid} {command_of(pid)} {state_of(pid)}"
+                     for pid in [self.app.process.pid, *children(self.app.process.pid)]]
+        errors = self.app.errors()
         self.app.stop()
-        self.fail("the window did not appear")
+        self.fail(f"the window did not appear; exit status: {status}; screen: {shot}; "
+                  f"processes: {processes}; stderr: {errors}")
 
     def tearDown(self):
         self.app.stop()
