@@ -20,6 +20,7 @@ import tempfile
 import time
 
 import xdnd  # tests/shell/xdnd, on PYTHONPATH
+from processes import described  # tests/shell/xdnd
 
 LOCK_PATH = "/tmp/lumoq-e2e-ports.lock"
 LOCK_WAIT = 600  # seconds: other builds' end-to-end runs may hold the ports meanwhile
@@ -27,23 +28,6 @@ WINDOW = (520, 760)  # the window's size at (0,0); without a window manager it s
 DROP_POINT = (300, 450)  # over the drop zone, clear of the drag source's corner
 SCROLL_POINT = (260, 600)
 TOOLS = ("Xvfb", "xdotool", "import", "convert")
-
-
-def descendants(pid):
-    """The process and all its descendants, parents first."""
-    children = {}
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        children.setdefault(parent, []).append(int(entry))
-    found, queue = [], [pid]
-    while queue:
-        found.append(queue.pop(0))
-        queue.extend(children.get(found[-1], []))
-    return found
 
 
 class Peers:
@@ -156,25 +140,19 @@ class Session:
     def processes(self, name):
         """Where the program's processes stand (state, and every thread's stack of the web
         view's processes), in a file kept beside the screenshots; the file's path."""
-        report = []
-        for pid in descendants(self.app.pid):
-            try:
-                with open(f"/proc/{pid}/stat") as stat:
-                    fields = stat.read().rsplit(")", 1)[1].split()
-                with open(f"/proc/{pid}/comm") as comm:
-                    command = comm.read().strip()
-            except OSError:
-                continue
-            report.append(f"{pid} {command} state {fields[0]} utime {fields[11]} stime {fields[12]}")
+        lines = described(self.app.pid)
+        report = list(lines)
+        for line in lines:
+            pid, command = line.split()[:2]
             if command.startswith("WebKit"):
-                stacks = subprocess.run(["gdb", "-batch", "-p", str(pid), "-ex", "thread apply all bt 12"],
+                stacks = subprocess.run(["gdb", "-batch", "-p", pid, "-ex", "thread apply all bt 12"],
                                         capture_output=True, text=True, timeout=xdnd.HANG)
                 report.append(stacks.stdout)
         folder = self.shots or tempfile.mkdtemp(prefix="lumoq-e2e-")
         path = os.path.join(folder, name + ".txt")
         with open(path, "w") as out:
             out.write("\n".join(report))
-        return path + " (" + "; ".join(line for line in report if " state " in line) + ")"
+        return path + " (" + "; ".join(lines) + ")"
 
     def _take_lock(self):
         self._lock = open(LOCK_PATH, "a")

@@ -19,6 +19,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import xdnd  # noqa: E402  (tests/shell/xdnd, on PYTHONPATH)
+from processes import command_of, descendants, described  # noqa: E402  (tests/shell/xdnd)
 
 ACID = "rgb(217, 255, 63)"
 WINDOW_MIDDLE = (300, 450)  # inside the 520 x 760 window at (0,0), clear of the drag source
@@ -49,37 +50,6 @@ def toplevels(pid):
     override-redirect helpers, such as the one for drag and drop, are not windows)."""
     found = run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout.split()
     return [w for w in found if "Override Redirect State: no" in run("xwininfo", "-id", w).stdout]
-
-
-def children(pid):
-    """The processes whose parent is pid."""
-    found = []
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                if int(stat.read().rsplit(")", 1)[1].split()[1]) == pid:
-                    found.append(int(entry))
-        except (OSError, ValueError, IndexError):
-            pass
-    return found
-
-
-def command_of(pid):
-    try:
-        with open(f"/proc/{pid}/comm") as comm:
-            return comm.read().strip()
-    except OSError:
-        return ""
-
-
-def state_of(pid):
-    """A process's state letter (R, S, D, Z…) with its user and system CPU ticks."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return f"state {fields[0]} utime {fields[11]} stime {fields[12]}"
-    except OSError:
-        return "gone"
 
 
 def screenshot(path):
@@ -292,7 +262,7 @@ class EndedPageProcess(unittest.TestCase):
         try:
             probe.until(lambda v: "key" in v)
             probe.until(lambda v: "loaded" in v.get("report", {}))
-            web = [pid for pid in children(probe.process.pid) if command_of(pid).startswith("WebKitWebProces")]
+            web = [pid for pid in descendants(probe.process.pid) if command_of(pid).startswith("WebKitWebProces")]
             self.assertEqual(len(web), 1)
             os.kill(web[0], signal.SIGKILL)
             probe.until(lambda v: "loaded" in v.get("report", {}))
@@ -327,8 +297,7 @@ class ProgramWindow(unittest.TestCase):
             time.sleep(0.2)
         status = self.app.process.poll()
         shot = kept_screenshot("no-window")
-        processes = [f"{pid} {command_of(pid)} {state_of(pid)}"
-                     for pid in [self.app.process.pid, *children(self.app.process.pid)]]
+        processes = described(self.app.process.pid)
         errors = self.app.errors()
         self.app.stop()
         self.fail(f"the window did not appear; exit status: {status}; screen: {shot}; "
