@@ -22,6 +22,8 @@ std::int32_t integer_hash_value(std::int32_t sample, unsigned bits);
 std::int32_t float_hash_value(float sample);
 // integer_hash_value of every sample, in place.
 void to_integer_hash_values(std::span<std::int32_t> samples, unsigned bits);
+// float_hash_value of each of `samples` into `out`, which holds as many.
+void to_float_hash_values(std::span<const float> samples, std::span<std::int32_t> out);
 
 class AudioHasher {
  public:

@@ -33,8 +33,9 @@ Status hash_floats(AudioStream& stream, AudioHasher& hasher) {
     const auto got = stream.read(block);
     if (!got) return got.failure();
     if (*got == 0) return ok();
-    for (std::size_t i = 0; i < *got; ++i) values[i] = float_hash_value(block[i]);
-    hasher.add(std::span(values).first(*got));
+    const auto out = std::span(values).first(*got);
+    to_float_hash_values(std::span<const float>(block).first(*got), out);
+    hasher.add(out);
   }
 }
 

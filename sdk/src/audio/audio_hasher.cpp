@@ -67,6 +67,10 @@ std::int32_t float_hash_value(float sample) {
   return static_cast<std::int32_t>(v);
 }
 
+void to_float_hash_values(std::span<const float> samples, std::span<std::int32_t> out) {
+  for (std::size_t i = 0; i < samples.size(); ++i) out[i] = float_hash_value(samples[i]);
+}
+
 AudioHasher::AudioHasher(std::uint32_t sample_rate, std::uint16_t channels) {
   const std::string line =
       "lumoq-audio-1 " + std::to_string(sample_rate) + " " + std::to_string(channels) + "\n";

@@ -45,59 +45,61 @@ std::span<const unsigned char> data_part(const FileBlock& block, DataSpan data) 
                              static_cast<std::size_t>(end - begin));
 }
 
-// Calls `integers` or `floats` (by the format) with the whole samples of the data chunk in each
-// block, decoded kChunkSamples at a time.
-template <class Integers, class Floats>
-void for_each_sample_chunk(BlockRing& ring, Consumer me, const StreamInfo& info, DataSpan data,
-                           Integers integers, Floats floats) {
-  const std::size_t sample_bytes = info.bits_per_sample / 8;
-  std::vector<std::int32_t> ints(kChunkSamples);
-  std::vector<float> reals(kChunkSamples);
+// Calls `chunk(first, n)` for the whole samples of the data chunk in each block, kChunkSamples at
+// a time: `first` points at the bytes of n samples of `sample_bytes` each.
+template <class Chunk>
+void for_each_sample_chunk(BlockRing& ring, Consumer me, std::size_t sample_bytes, DataSpan data,
+                           Chunk chunk) {
   while (const auto block = ring.next(me)) {
     const auto bytes = data_part(*block, data);
     const std::size_t count = bytes.size() / sample_bytes;
     for (std::size_t done = 0; done < count; done += kChunkSamples) {
-      const std::size_t n = std::min(kChunkSamples, count - done);
-      const unsigned char* const first = bytes.data() + done * sample_bytes;
-      if (info.format == SampleFormat::floating) {
-        decode_wav_floats(first, std::span(reals).first(n));
-        floats(std::span<const float>(reals).first(n));
-      } else {
-        decode_wav_integers(first, sample_bytes, std::span(ints).first(n));
-        integers(std::span(ints).first(n));
-      }
+      chunk(bytes.data() + done * sample_bytes, std::min(kChunkSamples, count - done));
     }
   }
 }
 
+// The audio hash of integer samples goes straight from their bytes to the values it hashes.
 std::string hash_audio(BlockRing& ring, const StreamInfo& info, DataSpan data) {
   AudioHasher hasher(info.sample_rate, info.channels);
+  const std::size_t sample_bytes = info.bits_per_sample / 8;
+  const bool floating = info.format == SampleFormat::floating;
   std::vector<std::int32_t> values(kChunkSamples);
-  for_each_sample_chunk(
-      ring, audio_hash_consumer, info, data,
-      [&](std::span<std::int32_t> samples) {
-        to_integer_hash_values(samples, info.bits_per_sample);
-        hasher.add(samples);
-      },
-      [&](std::span<const float> samples) {
-        for (std::size_t i = 0; i < samples.size(); ++i) values[i] = float_hash_value(samples[i]);
-        hasher.add(std::span(values).first(samples.size()));
-      });
+  std::vector<float> reals(floating ? kChunkSamples : 0);
+  for_each_sample_chunk(ring, audio_hash_consumer, sample_bytes, data,
+                        [&](const unsigned char* first, std::size_t n) {
+                          const auto out = std::span(values).first(n);
+                          if (floating) {
+                            const auto samples = std::span(reals).first(n);
+                            decode_wav_floats(first, samples);
+                            to_float_hash_values(samples, out);
+                          } else {
+                            decode_wav_hash_values(first, sample_bytes, out);
+                          }
+                          hasher.add(out);
+                        });
   return std::move(hasher).finish();
 }
 
 AudioFields fingerprint_data(BlockRing& ring, const StreamInfo& info, DataSpan data) {
   const std::size_t workers = std::max<std::size_t>(fingerprint_workers(), kHashThreads + 1);
   AudioFingerprinter fingerprinter(info.sample_rate, info.channels, workers - kHashThreads);
+  const std::size_t sample_bytes = info.bits_per_sample / 8;
+  const bool floating = info.format == SampleFormat::floating;
   const float scale = integer_scale(info.bits_per_sample);
+  std::vector<std::int32_t> ints(floating ? 0 : kChunkSamples);
   std::vector<float> floats(kChunkSamples);
-  for_each_sample_chunk(
-      ring, fingerprint_consumer, info, data,
-      [&](std::span<std::int32_t> samples) {
-        integers_to_floats(samples, scale, floats.data());
-        fingerprinter.add(std::span<const float>(floats).first(samples.size()));
-      },
-      [&](std::span<const float> samples) { fingerprinter.add(samples); });
+  for_each_sample_chunk(ring, fingerprint_consumer, sample_bytes, data,
+                        [&](const unsigned char* first, std::size_t n) {
+                          const auto samples = std::span(floats).first(n);
+                          if (floating) {
+                            decode_wav_floats(first, samples);
+                          } else {
+                            decode_wav_integers(first, sample_bytes, std::span(ints).first(n));
+                            integers_to_floats(std::span(ints).first(n), scale, samples.data());
+                          }
+                          fingerprinter.add(samples);
+                        });
   return std::move(fingerprinter).finish();
 }
 

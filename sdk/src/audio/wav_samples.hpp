@@ -14,6 +14,12 @@ namespace lumoq {
 void decode_wav_integers(const unsigned char* bytes, std::size_t sample_bytes,
                          std::span<std::int32_t> out);
 
+// The audio hash's values of out.size() such samples in one pass: each sample moved to the top of
+// 32 bits (a WAV sample is a whole number of bytes wide, so the move never leaves the range).
+// The same values as decode_wav_integers followed by to_integer_hash_values.
+void decode_wav_hash_values(const unsigned char* bytes, std::size_t sample_bytes,
+                            std::span<std::int32_t> out);
+
 // out.size() 32-bit IEEE float samples from `bytes`, as stored.
 void decode_wav_floats(const unsigned char* bytes, std::span<float> out);
 

@@ -13,6 +13,7 @@ namespace {
 // enough to stay in a core's cache and large enough that waking the pool's threads for it is
 // worth their while.
 constexpr std::size_t PIECE_INPUTS = std::size_t{1} << 18;
+constexpr std::size_t WINDOW_ROOM = 2 * PIECE_INPUTS;
 constexpr std::size_t OUTPUTS_PER_WORKER = 4096;
 // The weight caches of all workers together hold at most twice one worker's share.
 constexpr std::size_t CACHE_SHARES = 2;
@@ -24,7 +25,11 @@ ResampleStream::ResampleStream(std::uint32_t rate, WorkerPool& pool)
       pool_(pool),
       workers_(std::max<std::size_t>(pool.workers(), 1)),
       cache_rows_(std::max<std::size_t>(
-          1, cache_rows(job_.filter) * CACHE_SHARES / std::max(workers_, CACHE_SHARES))) {}
+          1, cache_rows(job_.filter) * CACHE_SHARES / std::max(workers_, CACHE_SHARES))) {
+  // Room for a piece and the callers' next blocks, made once: a window that grew step by step
+  // would be copied and mapped afresh at each step, which costs more than the whole piece.
+  window_.reserve(WINDOW_ROOM);
+}
 
 std::span<const std::int16_t> ResampleStream::add(std::span<const float> samples) {
   // Past the longest signal that is analysed, no output is ever needed again.
