@@ -17,6 +17,11 @@ void AudioFingerprinter::add(std::span<const float> interleaved) {
   mixer_.take_mixed();
 }
 
+void AudioFingerprinter::add_mono(std::span<const float> mono) {
+  mono_count_ += mono.size();
+  fingerprint_.add(mono);
+}
+
 // A rate of 0 has no resampled signal, so such audio is never fingerprinted; its seconds are
 // the IEEE quotient (0/0 or n/0, neither finite), which the JSON form writes as null.
 AudioFields AudioFingerprinter::finish() && {

@@ -28,6 +28,8 @@ class AudioFingerprinter {
   // The fingerprint's work is split over at most `workers` threads, the caller's included.
   AudioFingerprinter(std::uint32_t rate, std::uint16_t channels, std::size_t workers);
   void add(std::span<const float> interleaved);
+  // Samples mixed to mono already (by the caller, in whole groups), in place of add.
+  void add_mono(std::span<const float> mono);
   AudioFields finish() &&;
 
  private:

@@ -10,6 +10,7 @@
 #include "audio/audio_stream.hpp"
 #include "audio/block_ring.hpp"
 #include "audio/float_blocks.hpp"
+#include "audio/wav_mono.hpp"
 #include "audio/wav_samples.hpp"
 #include "lumoq/audio_hash.hpp"
 #include "lumoq/fingerprint_stream.hpp"
@@ -45,16 +46,16 @@ std::span<const unsigned char> data_part(const FileBlock& block, DataSpan data) 
                              static_cast<std::size_t>(end - begin));
 }
 
-// Calls `chunk(first, n)` for the whole samples of the data chunk in each block, kChunkSamples at
-// a time: `first` points at the bytes of n samples of `sample_bytes` each.
+// Calls `chunk(first, n)` for the whole samples of the data chunk in each block, `run` at a time:
+// `first` points at the bytes of n samples of `sample_bytes` each.
 template <class Chunk>
-void for_each_sample_chunk(BlockRing& ring, Consumer me, std::size_t sample_bytes, DataSpan data,
-                           Chunk chunk) {
+void for_each_sample_run(BlockRing& ring, Consumer me, std::size_t sample_bytes, std::size_t run,
+                         DataSpan data, Chunk chunk) {
   while (const auto block = ring.next(me)) {
     const auto bytes = data_part(*block, data);
     const std::size_t count = bytes.size() / sample_bytes;
-    for (std::size_t done = 0; done < count; done += kChunkSamples) {
-      chunk(bytes.data() + done * sample_bytes, std::min(kChunkSamples, count - done));
+    for (std::size_t done = 0; done < count; done += run) {
+      chunk(bytes.data() + done * sample_bytes, std::min(run, count - done));
     }
   }
 }
@@ -66,40 +67,37 @@ std::string hash_audio(BlockRing& ring, const StreamInfo& info, DataSpan data) {
   const bool floating = info.format == SampleFormat::floating;
   std::vector<std::int32_t> values(kChunkSamples);
   std::vector<float> reals(floating ? kChunkSamples : 0);
-  for_each_sample_chunk(ring, audio_hash_consumer, sample_bytes, data,
-                        [&](const unsigned char* first, std::size_t n) {
-                          const auto out = std::span(values).first(n);
-                          if (floating) {
-                            const auto samples = std::span(reals).first(n);
-                            decode_wav_floats(first, samples);
-                            to_float_hash_values(samples, out);
-                          } else {
-                            decode_wav_hash_values(first, sample_bytes, out);
-                          }
-                          hasher.add(out);
-                        });
+  for_each_sample_run(ring, audio_hash_consumer, sample_bytes, kChunkSamples, data,
+                      [&](const unsigned char* first, std::size_t n) {
+                        const auto out = std::span(values).first(n);
+                        if (floating) {
+                          const auto samples = std::span(reals).first(n);
+                          decode_wav_floats(first, samples);
+                          to_float_hash_values(samples, out);
+                        } else {
+                          decode_wav_hash_values(first, sample_bytes, out);
+                        }
+                        hasher.add(out);
+                      });
   return std::move(hasher).finish();
 }
 
+// The fingerprint takes each block's samples mixed to mono straight from their bytes, a run of
+// whole groups at a time.
 AudioFields fingerprint_data(BlockRing& ring, const StreamInfo& info, DataSpan data) {
   const std::size_t workers = std::max<std::size_t>(fingerprint_workers(), kHashThreads + 1);
   AudioFingerprinter fingerprinter(info.sample_rate, info.channels, workers - kHashThreads);
+  const WavMonoMix mix(info);
   const std::size_t sample_bytes = info.bits_per_sample / 8;
-  const bool floating = info.format == SampleFormat::floating;
-  const float scale = integer_scale(info.bits_per_sample);
-  std::vector<std::int32_t> ints(floating ? 0 : kChunkSamples);
-  std::vector<float> floats(kChunkSamples);
-  for_each_sample_chunk(ring, fingerprint_consumer, sample_bytes, data,
-                        [&](const unsigned char* first, std::size_t n) {
-                          const auto samples = std::span(floats).first(n);
-                          if (floating) {
-                            decode_wav_floats(first, samples);
-                          } else {
-                            decode_wav_integers(first, sample_bytes, std::span(ints).first(n));
-                            integers_to_floats(std::span(ints).first(n), scale, samples.data());
-                          }
-                          fingerprinter.add(samples);
-                        });
+  const std::size_t channels = info.channels == 0 ? 1 : info.channels;
+  // Runs of whole groups: the blocks hold whole groups, and so does the data chunk.
+  const std::size_t run = std::max<std::size_t>(kChunkSamples / channels, 1) * channels;
+  std::vector<float> mono(mix.groups(run));
+  for_each_sample_run(ring, fingerprint_consumer, sample_bytes, run, data,
+                      [&](const unsigned char* first, std::size_t n) {
+                        mix.mix(first, n, mono.data());
+                        fingerprinter.add_mono(std::span<const float>(mono).first(mix.groups(n)));
+                      });
   return std::move(fingerprinter).finish();
 }
 
