@@ -34,6 +34,7 @@ struct FingerprintStream::State {
   }
 
   void add(std::span<const float> samples);
+  void resample(std::span<const float> samples);
   void flush_fast();
   Fingerprint finish();
 
@@ -50,8 +51,7 @@ void FingerprintStream::State::add(std::span<const float> samples) {
   count += samples.size();
   if (!frames || given_up) return;
   if (resampler) {
-    const auto outputs = resampler->add(samples);
-    if (!outputs.empty()) frames->add(outputs);
+    resample(samples);
     given_up = resampler->produced() >= MAX_RESAMPLED_LENGTH;
   } else {
     const std::size_t start = fast.size();
@@ -67,6 +67,20 @@ void FingerprintStream::State::add(std::span<const float> samples) {
   }
 }
 
+// A piece of the resampler runs together with the frames of the outputs before it, one run of
+// the pool for both; its own outputs wait for the next piece. The frames and their order are
+// those of the outputs analysed as they come.
+void FingerprintStream::State::resample(std::span<const float> samples) {
+  if (!resampler->fills_piece(samples.size())) {
+    resampler->add(samples);
+    return;
+  }
+  const detail::SharedParts rows = frames->batch();
+  const auto outputs = resampler->add(samples, rows);
+  frames->fold_batch();
+  frames->held(outputs);
+}
+
 void FingerprintStream::State::flush_fast() {
   frames->add(fast);
   fast.clear();
@@ -75,8 +89,10 @@ void FingerprintStream::State::flush_fast() {
 Fingerprint FingerprintStream::State::finish() {
   if (!frames || given_up || !within_resampling_limits(count, rate)) return {};
   if (resampler) {
-    const auto outputs = resampler->finish(resampled_length(count, rate));
-    if (!outputs.empty()) frames->add(outputs);
+    const detail::SharedParts rows = frames->batch();
+    const auto outputs = resampler->finish(resampled_length(count, rate), rows);
+    frames->fold_batch();
+    frames->add(outputs);
   } else {
     flush_fast();
   }

@@ -92,6 +92,32 @@ void FrameStream::add(std::span<const std::int16_t> samples) {
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
+void FrameStream::held(std::span<const std::int16_t> samples) {
+  pending_.insert(pending_.end(), samples.begin(), samples.end());
+}
+
+SharedParts FrameStream::batch() {
+  batch_frames_ = 0;
+  batch_parts_ = 0;
+  if (!fft_.ready() || pending_.size() < FRAME_SIZE) return {};
+  batch_frames_ = (pending_.size() - FRAME_SIZE) / HOP_SIZE + 1;
+  batch_parts_ = prepare_rows(batch_frames_);
+  return {batch_parts_,
+          [](void* stream, std::size_t part) {
+            auto& self = *static_cast<FrameStream*>(stream);
+            self.rows_part(self.pending_, self.batch_frames_, self.batch_parts_, part);
+          },
+          this};
+}
+
+void FrameStream::fold_batch() {
+  if (batch_frames_ == 0) return;
+  for (const ChromaRow& row : rows_) fold(row);
+  pending_.erase(pending_.begin(),
+                 pending_.begin() + static_cast<std::ptrdiff_t>(batch_frames_ * HOP_SIZE));
+  batch_frames_ = 0;
+}
+
 Fingerprint FrameStream::finish() && { return std::move(words_); }
 
 std::size_t FrameStream::analyse(std::span<const std::int16_t> samples) {
@@ -105,25 +131,33 @@ std::size_t FrameStream::analyse(std::span<const std::int16_t> samples) {
 // Frames are independent, so they are split over the workers, each with its own frame buffers
 // (kept from piece to piece); the plan is shared (its transform is thread-safe).
 void FrameStream::compute_rows(std::span<const std::int16_t> samples, std::size_t frames) {
+  const std::size_t parts = prepare_rows(frames);
+  auto body = [&](std::size_t part) { rows_part(samples, frames, parts, part); };
+  parallel_parts(pool_, parts, body);
+}
+
+std::size_t FrameStream::prepare_rows(std::size_t frames) {
   rows_.resize(frames);
   const std::size_t parts = std::min(pool_.workers(), frames / FRAMES_PER_WORKER + 1);
   while (buffers_.size() < parts) buffers_.emplace_back();
   fft_.ensure_room(parts);
-  auto body = [&](std::size_t part) {
-    const std::size_t begin = part_begin(frames, parts, part);
-    const std::size_t end = part_begin(frames, parts, part + 1);
-    const FftFrame input = buffers_[part].input();
-    const FftFrame output = buffers_[part].output();
-    for (std::size_t k = begin; k < end; ++k) {
-      const std::size_t start = k * HOP_SIZE;
-      for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
-        input[i] = {window_[i] * static_cast<double>(samples[start + i]), 0.0};
-      }
-      fft_.transform(input, output);
-      rows_[k] = chroma_row(output, bands_);
+  return parts;
+}
+
+void FrameStream::rows_part(std::span<const std::int16_t> samples, std::size_t frames,
+                            std::size_t parts, std::size_t part) {
+  const std::size_t begin = part_begin(frames, parts, part);
+  const std::size_t end = part_begin(frames, parts, part + 1);
+  const FftFrame input = buffers_[part].input();
+  const FftFrame output = buffers_[part].output();
+  for (std::size_t k = begin; k < end; ++k) {
+    const std::size_t start = k * HOP_SIZE;
+    for (std::size_t i = 0; i < FRAME_SIZE; ++i) {
+      input[i] = {window_[i] * static_cast<double>(samples[start + i]), 0.0};
     }
-  };
-  parallel_parts(pool_, parts, body);
+    fft_.transform(input, output);
+    rows_[k] = chroma_row(output, bands_);
+  }
 }
 
 void FrameStream::fold(const ChromaRow& row) {

@@ -28,6 +28,14 @@ class FrameStream {
 
   // The next samples of the signal.
   void add(std::span<const std::int16_t> samples);
+
+  // The same in steps, so that the frames' transforms can share a run of the pool with other
+  // work: `held` keeps samples for later; `batch` gives the frames of the samples held so far as
+  // parts for the caller to run, and `fold_batch` takes their rows once they have run. Nothing
+  // else may be called between the two.
+  void held(std::span<const std::int16_t> samples);
+  SharedParts batch();
+  void fold_batch();
   // The words; a tail of fewer samples than a frame after the last frame is never analysed.
   Fingerprint finish() &&;
 
@@ -36,6 +44,10 @@ class FrameStream {
   // count of samples before the start of the first frame it could not take.
   std::size_t analyse(std::span<const std::int16_t> samples);
   void compute_rows(std::span<const std::int16_t> samples, std::size_t frames);
+  // The rows of `frames` frames of `samples` as parts, to be run by the caller.
+  std::size_t prepare_rows(std::size_t frames);
+  void rows_part(std::span<const std::int16_t> samples, std::size_t frames, std::size_t parts,
+                 std::size_t part);
   void fold(const ChromaRow& row);
 
   // One worker's frame buffers: the windowed frame and its transform, both aligned for the FFT.
@@ -65,7 +77,9 @@ class FrameStream {
   // The newest rows of the integral image: only the 17 newest are ever read, and the sums stay
   // cumulative from the first row.
   std::vector<ImageRow> image_;
-  std::size_t image_rows_ = 0;  // rows made so far
+  std::size_t image_rows_ = 0;    // rows made so far
+  std::size_t batch_frames_ = 0;  // frames of pending_ in the open batch
+  std::size_t batch_parts_ = 0;
   Fingerprint words_;
 };
 

@@ -54,6 +54,18 @@ class WorkerPool {
   std::unique_ptr<State> state_;
 };
 
+// Parts of another stage's work that ride along in a run of the pool, so that two stages share
+// one hand-over to the threads instead of taking one each: task(context, part) for every part in
+// [0, parts). The empty value has no parts.
+struct SharedParts {
+  std::size_t parts = 0;
+  PartTask task = nullptr;
+  void* context = nullptr;
+  void run(std::size_t part) const {
+    if (part < parts) task(context, part);
+  }
+};
+
 template <class F>
 void parallel_parts(WorkerPool& pool, std::size_t parts, F& body) {
   pool.run_parts(

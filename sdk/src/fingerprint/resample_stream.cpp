@@ -31,17 +31,29 @@ ResampleStream::ResampleStream(std::uint32_t rate, WorkerPool& pool)
   window_.reserve(WINDOW_ROOM);
 }
 
-std::span<const std::int16_t> ResampleStream::add(std::span<const float> samples) {
-  // Past the longest signal that is analysed, no output is ever needed again.
-  if (next_ >= MAX_RESAMPLED_LENGTH) return {};
-  window_.insert(window_.end(), samples.begin(), samples.end());
-  if (window_.size() < PIECE_INPUTS) return {};
-  return run(first_unready());
+bool ResampleStream::fills_piece(std::size_t count) const {
+  return next_ < MAX_RESAMPLED_LENGTH && window_.size() + count >= PIECE_INPUTS;
 }
 
-std::span<const std::int16_t> ResampleStream::finish(std::uint64_t total) {
+std::span<const std::int16_t> ResampleStream::add(std::span<const float> samples,
+                                                  SharedParts with) {
+  // Past the longest signal that is analysed, no output is ever needed again.
+  if (next_ < MAX_RESAMPLED_LENGTH) window_.insert(window_.end(), samples.begin(), samples.end());
+  if (next_ >= MAX_RESAMPLED_LENGTH || window_.size() < PIECE_INPUTS) {
+    run_alone(with);
+    return {};
+  }
+  return run(first_unready(), with);
+}
+
+std::span<const std::int16_t> ResampleStream::finish(std::uint64_t total, SharedParts with) {
   const std::uint64_t end = std::min<std::uint64_t>(total, MAX_RESAMPLED_LENGTH);
-  return run(static_cast<std::size_t>(std::max<std::uint64_t>(end, next_)));
+  return run(static_cast<std::size_t>(std::max<std::uint64_t>(end, next_)), with);
+}
+
+void ResampleStream::run_alone(SharedParts with) {
+  auto alone = [&](std::size_t part) { with.run(part); };
+  parallel_parts(pool_, with.parts, alone);
 }
 
 // Output j reads the inputs up to floor(j / r) + K. The estimate from the window's end is close;
@@ -59,8 +71,11 @@ std::size_t ResampleStream::first_unready() const {
   return std::min<std::size_t>(j, MAX_RESAMPLED_LENGTH);
 }
 
-std::span<const std::int16_t> ResampleStream::run(std::size_t end) {
-  if (end <= next_) return {};
+std::span<const std::int16_t> ResampleStream::run(std::size_t end, SharedParts with) {
+  if (end <= next_) {
+    run_alone(with);
+    return {};
+  }
   const std::size_t count = end - next_;
   out_.resize(count);
   ResampleJob job = job_;
@@ -79,11 +94,14 @@ std::span<const std::int16_t> ResampleStream::run(std::size_t end) {
     return part == parts ? count : part_begin(count / grain, parts, part) * grain;
   };
   auto body = [&](std::size_t part) {
-    const std::size_t begin = next_ + bound(part);
-    const std::size_t stop = next_ + bound(part + 1);
-    resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
+    if (part < parts) {
+      const std::size_t begin = next_ + bound(part);
+      const std::size_t stop = next_ + bound(part + 1);
+      resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
+    }
+    with.run(part);
   };
-  parallel_parts(pool_, parts, body);
+  parallel_parts(pool_, std::max(parts, with.parts), body);
   next_ = end;
   // Keep the inputs from the lowest tap of the next output on.
   const std::int64_t keep =

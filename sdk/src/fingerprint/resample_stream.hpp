@@ -20,11 +20,14 @@ class ResampleStream {
 
   // Takes the next input samples and gives the outputs that every tap of which has now arrived
   // (often none: the input is gathered into large pieces first). The view lasts until the next
-  // call.
-  std::span<const std::int16_t> add(std::span<const float> samples);
+  // call. `with` runs in the same run of the pool as the outputs, or alone when no piece runs
+  // (`fills_piece` tells beforehand).
+  std::span<const std::int16_t> add(std::span<const float> samples, SharedParts with = {});
+  // Whether adding `count` more samples makes the next piece run.
+  bool fills_piece(std::size_t count) const;
   // The input has ended: the outputs from the next one up to `total` (the resampled length of
-  // the whole input), taps past the end left out.
-  std::span<const std::int16_t> finish(std::uint64_t total);
+  // the whole input), taps past the end left out; `with` runs beside them.
+  std::span<const std::int16_t> finish(std::uint64_t total, SharedParts with = {});
 
   // The count of outputs given so far.
   std::uint64_t produced() const { return next_; }
@@ -32,7 +35,8 @@ class ResampleStream {
  private:
   // The first output that needs an input not yet in the window.
   std::size_t first_unready() const;
-  std::span<const std::int16_t> run(std::size_t end);
+  std::span<const std::int16_t> run(std::size_t end, SharedParts with);
+  void run_alone(SharedParts with);
 
   ResampleJob job_;  // filter and period; samples and outputs are set per run
   WorkerPool& pool_;
