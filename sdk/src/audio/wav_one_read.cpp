@@ -26,16 +26,10 @@ namespace {
 constexpr std::size_t kSlots = 8;
 constexpr std::size_t kSlotBytes = 1'048'576;
 constexpr std::size_t kChunkSamples = 16384;
-// The cores the fingerprint leaves to the others: the reader, the file hash and the audio hash.
-// The reader only reads, so that it stays ahead of the audio hash, the longest of them.
-constexpr std::size_t kHashThreads = 3;
+// The reader with the file hash and the audio hash each keep a core busy.
+constexpr std::size_t kHashThreads = 2;
 
-enum Consumer : std::size_t {
-  audio_hash_consumer,
-  fingerprint_consumer,
-  file_hash_consumer,
-  kConsumers
-};
+enum Consumer : std::size_t { audio_hash_consumer, fingerprint_consumer, kConsumers };
 
 // The sample bytes of the data chunk: [begin, end) in the file.
 struct DataSpan {
@@ -108,6 +102,7 @@ AudioFields fingerprint_data(BlockRing& ring, const StreamInfo& info, DataSpan d
 }
 
 struct ReadOutcome {
+  std::string digest;
   std::optional<std::string> failure;  // "cannot read {}: {}"
   std::uint64_t data_read = 0;         // bytes of the data chunk read
 };
@@ -123,10 +118,11 @@ std::size_t next_read(std::uint64_t position, DataSpan data, std::size_t frame_b
   return static_cast<std::size_t>(std::min<std::uint64_t>(whole, data.end - position));
 }
 
-// Every byte of the file as it is now, block by block into the ring.
-ReadOutcome read_blocks(ReadOnlyFile& file, const std::string& path, BlockRing& ring, DataSpan data,
-                        std::size_t frame_bytes) {
+// The file hash: every byte of the file as it is now, block by block into the ring.
+ReadOutcome read_and_hash(ReadOnlyFile& file, const std::string& path, BlockRing& ring,
+                          DataSpan data, std::size_t frame_bytes) {
   ReadOutcome outcome;
+  Sha256 sha;
   std::uint64_t position = 0;
   for (;;) {
     const auto slot = ring.slot_to_fill();
@@ -138,18 +134,13 @@ ReadOutcome read_blocks(ReadOnlyFile& file, const std::string& path, BlockRing& 
     }
     if (*got == 0) break;
     ring.publish(position, *got);
+    sha.update(slot.first(*got));
     outcome.data_read += data_part({position, slot.first(*got)}, data).size();
     position += *got;
   }
   ring.close();
+  outcome.digest = sha.finish_hex();
   return outcome;
-}
-
-// The file hash: the SHA-256 of every block the reader gives, in order.
-std::string hash_file(BlockRing& ring) {
-  Sha256 sha;
-  while (const auto block = ring.next(file_hash_consumer)) sha.update(block->bytes);
-  return sha.finish_hex();
 }
 
 // Reads the stream to its end for its failure alone.
@@ -195,27 +186,24 @@ Result<std::optional<AnalysedWav>> analyse_wav_in_one_read(const std::string& pa
     return fail("cannot open " + path + ": " + file.error());
   }
   BlockRing ring(kSlots, kSlotBytes, kConsumers);
-  std::future<std::string> file_hash;
   std::future<std::string> audio_hash;
   std::future<AudioFields> audio;
   ReadOutcome read;
   {
     const Closing closing{ring};
     try {
-      file_hash = consumer_thread(ring, file_hash_consumer, [&] { return hash_file(ring); });
       audio_hash =
           consumer_thread(ring, audio_hash_consumer, [&] { return hash_audio(ring, info, data); });
       audio = consumer_thread(ring, fingerprint_consumer,
                               [&] { return fingerprint_data(ring, info, data); });
     } catch (const std::system_error&) {
-      ring.leave(file_hash_consumer);
       ring.leave(audio_hash_consumer);
       ring.leave(fingerprint_consumer);
       return std::optional<AnalysedWav>();
     }
-    read = read_blocks(*file, path, ring, data, frame_bytes);
+    read = read_and_hash(*file, path, ring, data, frame_bytes);
   }
-  AnalysedWav analysed{file_hash.get(), audio_hash.get(), audio.get()};
+  AnalysedWav analysed{std::move(read.digest), audio_hash.get(), audio.get()};
   if (read.data_read < data.size()) {
     // The data ended early or could not be read: the decoder, reading on its own, says how.
     if (const Status decoded = drain(*stream); !decoded) return decoded.failure();

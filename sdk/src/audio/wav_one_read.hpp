@@ -1,7 +1,7 @@
 #pragma once
-// The file analysis of a WAV file that reads its bytes only once. The reader hands each block of
-// the file to three consumers on threads of their own: the file hash, the audio hash, and the
-// mono mix with the fingerprint. The outcome is that of the steps run one
+// The file analysis of a WAV file that reads its bytes only once. The reader hashes each block
+// of the file as it comes and hands the same blocks to two consumers on threads of their own: the
+// audio hash, and the mono mix with the fingerprint. The outcome is that of the steps run one
 // after the other, each opening the file by itself: a failure of the decoding comes first, then
 // one of the file hash.
 
