@@ -2,11 +2,24 @@
 
 #include <glib.h>
 
+#include <array>
+
 namespace lumoq::shell {
 
 namespace {
 
-constexpr std::string_view HUGE_PAGES_TUNABLE = "glibc.malloc.hugetlb";
+struct Tunable {
+  std::string_view name;
+  std::string_view value;
+};
+
+constexpr std::array<Tunable, 2> WEB_PROCESS_TUNABLES{{
+    {"glibc.malloc.hugetlb", "1"},
+    {"glibc.malloc.arena_max", "1"},
+}};
+
+// The web view engine's switch to the system allocator.
+constexpr const char* SYSTEM_ALLOCATOR_VARIABLE = "Malloc";
 
 bool sets(std::string_view tunables, std::string_view name) {
   while (!tunables.empty()) {
@@ -21,19 +34,23 @@ bool sets(std::string_view tunables, std::string_view name) {
 
 }  // namespace
 
-std::string tunables_with_huge_pages(std::string_view tunables) {
+std::string web_process_tunables(std::string_view tunables) {
   std::string out(tunables);
-  if (sets(tunables, HUGE_PAGES_TUNABLE)) return out;
-  if (!out.empty()) out += ':';
-  out += HUGE_PAGES_TUNABLE;
-  out += "=1";
+  for (const Tunable& tunable : WEB_PROCESS_TUNABLES) {
+    if (sets(tunables, tunable.name)) continue;
+    if (!out.empty()) out += ':';
+    out += tunable.name;
+    out += '=';
+    out += tunable.value;
+  }
   return out;
 }
 
 void prepare_web_process_environment() {
   const char* now = g_getenv("GLIBC_TUNABLES");
-  const std::string tunables = tunables_with_huge_pages(now ? now : "");
+  const std::string tunables = web_process_tunables(now ? now : "");
   g_setenv("GLIBC_TUNABLES", tunables.c_str(), TRUE);
+  g_setenv(SYSTEM_ALLOCATOR_VARIABLE, "1", FALSE);  // FALSE: the user's own value stays
 }
 
 }  // namespace lumoq::shell
