@@ -4,6 +4,7 @@
 
 #include "audio/float_blocks.hpp"
 #include "audio/little_endian.hpp"
+#include "audio/wav_samples.hpp"
 
 namespace lumoq {
 
@@ -12,19 +13,7 @@ namespace {
 // Sample i of the data as the float the fingerprint takes.
 template <std::size_t Bytes>
 float integer_at(const unsigned char* bytes, std::size_t i, float scale) {
-  const unsigned char* const p = bytes + i * Bytes;
-  std::int32_t value = 0;
-  if constexpr (Bytes == 1) {
-    value = static_cast<std::int32_t>(p[0]) - 128;
-  } else if constexpr (Bytes == 2) {
-    value = static_cast<std::int16_t>(load_u16le(p));
-  } else if constexpr (Bytes == 3) {
-    const std::uint32_t raw = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-    value = static_cast<std::int32_t>(raw << 8) >> 8;
-  } else {
-    value = static_cast<std::int32_t>(load_u32le(p));
-  }
-  return static_cast<float>(value) * scale;
+  return static_cast<float>(wav_integer<Bytes>(bytes + i * Bytes)) * scale;
 }
 
 float float_at(const unsigned char* bytes, std::size_t i, float) {

@@ -19,6 +19,7 @@ class WavMonoMix {
   // other), from `bytes` into `out`, which holds groups(count) values.
   void mix(const unsigned char* bytes, std::size_t count, float* out) const;
   std::size_t groups(std::size_t count) const { return count / channels_; }
+  std::size_t channels() const { return channels_; }
 
  private:
   std::size_t sample_bytes_;

@@ -89,9 +89,8 @@ AudioFields fingerprint_data(BlockRing& ring, const StreamInfo& info, DataSpan d
   AudioFingerprinter fingerprinter(info.sample_rate, info.channels, workers - kHashThreads);
   const WavMonoMix mix(info);
   const std::size_t sample_bytes = info.bits_per_sample / 8;
-  const std::size_t channels = info.channels == 0 ? 1 : info.channels;
   // Runs of whole groups: the blocks hold whole groups, and so does the data chunk.
-  const std::size_t run = std::max<std::size_t>(kChunkSamples / channels, 1) * channels;
+  const std::size_t run = std::max<std::size_t>(kChunkSamples / mix.channels(), 1) * mix.channels();
   std::vector<float> mono(mix.groups(run));
   for_each_sample_run(ring, fingerprint_consumer, sample_bytes, run, data,
                       [&](const unsigned char* first, std::size_t n) {

@@ -6,11 +6,29 @@
 #include <cstdint>
 #include <span>
 
+#include "audio/little_endian.hpp"
+
 namespace lumoq {
 
-// out.size() integer samples of `sample_bytes` bytes each (1 to 4) from `bytes`, as the signed
-// values the WAV format defines: 8-bit data, stored unsigned, as the byte minus 128; wider data as
-// its little-endian two's-complement value.
+// One integer sample of `Bytes` bytes (1 to 4) at `p`, as the signed value the WAV format
+// defines: 8-bit data, stored unsigned, as the byte minus 128; wider data as its little-endian
+// two's-complement value.
+template <std::size_t Bytes>
+std::int32_t wav_integer(const unsigned char* p) {
+  if constexpr (Bytes == 1) {
+    return static_cast<std::int32_t>(p[0]) - 128;
+  } else if constexpr (Bytes == 2) {
+    return static_cast<std::int16_t>(load_u16le(p));
+  } else if constexpr (Bytes == 3) {
+    const std::uint32_t raw = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+    return static_cast<std::int32_t>(raw << 8) >> 8;
+  } else {
+    return static_cast<std::int32_t>(load_u32le(p));
+  }
+}
+
+// out.size() integer samples of `sample_bytes` bytes each (1 to 4) from `bytes`, as wav_integer
+// reads them.
 void decode_wav_integers(const unsigned char* bytes, std::size_t sample_bytes,
                          std::span<std::int32_t> out);
 

@@ -20,6 +20,11 @@ constexpr double NORM_FLOOR = 0.01;
 // Fewer frames per worker than this are not worth a thread.
 constexpr std::size_t FRAMES_PER_WORKER = 4;
 
+// The whole frames in `samples` samples from a frame's start.
+std::size_t frames_in(std::size_t samples) {
+  return samples < FRAME_SIZE ? 0 : (samples - FRAME_SIZE) / HOP_SIZE + 1;
+}
+
 ChromaRow chroma_row(std::span<const std::complex<double>> bins,
                      std::span<const std::uint8_t> bands) {
   ChromaRow row{};
@@ -100,7 +105,7 @@ SharedParts FrameStream::batch() {
   batch_frames_ = 0;
   batch_parts_ = 0;
   if (!fft_.ready() || pending_.size() < FRAME_SIZE) return {};
-  batch_frames_ = (pending_.size() - FRAME_SIZE) / HOP_SIZE + 1;
+  batch_frames_ = frames_in(pending_.size());
   batch_parts_ = prepare_rows(batch_frames_);
   return {batch_parts_,
           [](void* stream, std::size_t part) {
@@ -122,7 +127,7 @@ Fingerprint FrameStream::finish() && { return std::move(words_); }
 
 std::size_t FrameStream::analyse(std::span<const std::int16_t> samples) {
   if (samples.size() < FRAME_SIZE) return 0;
-  const std::size_t frames = (samples.size() - FRAME_SIZE) / HOP_SIZE + 1;
+  const std::size_t frames = frames_in(samples.size());
   compute_rows(samples, frames);
   for (const ChromaRow& row : rows_) fold(row);
   return frames * HOP_SIZE;
