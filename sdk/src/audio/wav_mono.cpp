@@ -57,20 +57,9 @@ void WavMonoMix::mix(const unsigned char* bytes, std::size_t count, float* out) 
     mix_samples<float_at>(bytes, count, channels_, scale_, divisor_, out);
     return;
   }
-  switch (sample_bytes_) {
-    case 1:
-      mix_samples<integer_at<1>>(bytes, count, channels_, scale_, divisor_, out);
-      break;
-    case 2:
-      mix_samples<integer_at<2>>(bytes, count, channels_, scale_, divisor_, out);
-      break;
-    case 3:
-      mix_samples<integer_at<3>>(bytes, count, channels_, scale_, divisor_, out);
-      break;
-    default:
-      mix_samples<integer_at<4>>(bytes, count, channels_, scale_, divisor_, out);
-      break;
-  }
+  with_sample_width(sample_bytes_, [&](auto width) {
+    mix_samples<integer_at<width>>(bytes, count, channels_, scale_, divisor_, out);
+  });
 }
 
 }  // namespace lumoq

@@ -27,38 +27,12 @@ void hash_values(const unsigned char* p, std::span<std::int32_t> out) {
 
 void decode_wav_hash_values(const unsigned char* bytes, std::size_t sample_bytes,
                             std::span<std::int32_t> out) {
-  switch (sample_bytes) {
-    case 1:
-      hash_values<1>(bytes, out);
-      break;
-    case 2:
-      hash_values<2>(bytes, out);
-      break;
-    case 3:
-      hash_values<3>(bytes, out);
-      break;
-    default:
-      hash_values<4>(bytes, out);
-      break;
-  }
+  with_sample_width(sample_bytes, [&](auto width) { hash_values<width>(bytes, out); });
 }
 
 void decode_wav_integers(const unsigned char* bytes, std::size_t sample_bytes,
                          std::span<std::int32_t> out) {
-  switch (sample_bytes) {
-    case 1:
-      decode_integers<1>(bytes, out);
-      break;
-    case 2:
-      decode_integers<2>(bytes, out);
-      break;
-    case 3:
-      decode_integers<3>(bytes, out);
-      break;
-    default:
-      decode_integers<4>(bytes, out);
-      break;
-  }
+  with_sample_width(sample_bytes, [&](auto width) { decode_integers<width>(bytes, out); });
 }
 
 void decode_wav_floats(const unsigned char* bytes, std::span<float> out) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "audio/little_endian.hpp"
 
@@ -24,6 +25,26 @@ std::int32_t wav_integer(const unsigned char* p) {
     return static_cast<std::int32_t>(raw << 8) >> 8;
   } else {
     return static_cast<std::int32_t>(load_u32le(p));
+  }
+}
+
+// Calls `f(width)` with width a std::integral_constant of the sample width, `sample_bytes` (1 to
+// 4; wider reads as 4), so that each width gets a loop of its own.
+template <class F>
+void with_sample_width(std::size_t sample_bytes, F f) {
+  switch (sample_bytes) {
+    case 1:
+      f(std::integral_constant<std::size_t, 1>{});
+      break;
+    case 2:
+      f(std::integral_constant<std::size_t, 2>{});
+      break;
+    case 3:
+      f(std::integral_constant<std::size_t, 3>{});
+      break;
+    default:
+      f(std::integral_constant<std::size_t, 4>{});
+      break;
   }
 }
 
