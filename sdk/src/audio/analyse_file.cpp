@@ -73,12 +73,12 @@ Result<FileReport> analyse_file(const std::string& path) {
     report.file_sha256 = std::move(*file_hash);
     return report;
   }
-  prepare_digests();
   if (*format == AudioFormat::wav) {
     auto once = analyse_wav_in_one_read(path);
     if (!once) return once.failure();
     if (*once) return with_audio(std::move(report), std::move(**once));
   }
+  prepare_digests();
   auto file_hash = beside([&path] { return file_sha256(path); });
   // The decoding checks a FLAC file's MD5 signature, and its failure comes first.
   auto audio_hash = beside([&path] { return audio_content_hash(path, Md5Check::skip); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <latch>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -117,11 +118,31 @@ std::size_t next_read(std::uint64_t position, DataSpan data, std::size_t frame_b
   return static_cast<std::size_t>(std::min<std::uint64_t>(whole, data.end - position));
 }
 
+// OpenSSL's one-time set-up takes a few milliseconds, and must not be raced through (see
+// prepare_digests). The audio hash's thread runs it while the reader reads the first blocks; the
+// reader starts hashing once it is done, whether it worked or not (the reader's own digest then
+// tries again, alone).
+class DigestsReady {
+ public:
+  void prepare() {
+    const Opening opening{done_};
+    prepare_digests();
+  }
+  void wait() { done_.wait(); }
+
+ private:
+  struct Opening {
+    std::latch& done;
+    ~Opening() { done.count_down(); }
+  };
+  std::latch done_{1};
+};
+
 // The file hash: every byte of the file as it is now, block by block into the ring.
 ReadOutcome read_and_hash(ReadOnlyFile& file, const std::string& path, BlockRing& ring,
-                          DataSpan data, std::size_t frame_bytes) {
+                          DataSpan data, std::size_t frame_bytes, DigestsReady& digests) {
   ReadOutcome outcome;
-  Sha256 sha;
+  std::optional<Sha256> sha;
   std::uint64_t position = 0;
   for (;;) {
     const auto slot = ring.slot_to_fill();
@@ -133,12 +154,20 @@ ReadOutcome read_and_hash(ReadOnlyFile& file, const std::string& path, BlockRing
     }
     if (*got == 0) break;
     ring.publish(position, *got);
-    sha.update(slot.first(*got));
+    if (!sha) {
+      digests.wait();
+      sha.emplace();
+    }
+    sha->update(slot.first(*got));
     outcome.data_read += data_part({position, slot.first(*got)}, data).size();
     position += *got;
   }
   ring.close();
-  outcome.digest = sha.finish_hex();
+  if (!sha) {
+    digests.wait();
+    sha.emplace();
+  }
+  outcome.digest = sha->finish_hex();
   return outcome;
 }
 
@@ -185,22 +214,28 @@ Result<std::optional<AnalysedWav>> analyse_wav_in_one_read(const std::string& pa
     return fail("cannot open " + path + ": " + file.error());
   }
   BlockRing ring(kSlots, kSlotBytes, kConsumers);
+  DigestsReady digests;
   std::future<std::string> audio_hash;
   std::future<AudioFields> audio;
   ReadOutcome read;
   {
     const Closing closing{ring};
     try {
-      audio_hash =
-          consumer_thread(ring, audio_hash_consumer, [&] { return hash_audio(ring, info, data); });
+      audio_hash = consumer_thread(ring, audio_hash_consumer, [&] {
+        digests.prepare();
+        return hash_audio(ring, info, data);
+      });
       audio = consumer_thread(ring, fingerprint_consumer,
                               [&] { return fingerprint_data(ring, info, data); });
     } catch (const std::system_error&) {
+      // The steps that the caller runs instead set OpenSSL up for themselves: the audio hash's
+      // thread, if it started, is done with that first.
       ring.leave(audio_hash_consumer);
       ring.leave(fingerprint_consumer);
+      if (audio_hash.valid()) digests.wait();
       return std::optional<AnalysedWav>();
     }
-    read = read_and_hash(*file, path, ring, data, frame_bytes);
+    read = read_and_hash(*file, path, ring, data, frame_bytes, digests);
   }
   AnalysedWav analysed{std::move(read.digest), audio_hash.get(), audio.get()};
   if (read.data_read < data.size()) {
