@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <future>
 #include <latch>
+#include <new>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -118,24 +119,35 @@ std::size_t next_read(std::uint64_t position, DataSpan data, std::size_t frame_b
   return static_cast<std::size_t>(std::min<std::uint64_t>(whole, data.end - position));
 }
 
-// OpenSSL's one-time set-up takes a few milliseconds, and must not be raced through (see
-// prepare_digests). The audio hash's thread runs it while the reader reads the first blocks; the
-// reader starts hashing once it is done, whether it worked or not (the reader's own digest then
-// tries again, alone).
+// OpenSSL's one-time set-up takes a few milliseconds. The audio hash's thread runs it while the
+// reader reads the first blocks into the ring, which maps no memory. Nothing else runs meanwhile:
+// OpenSSL handles memory running out during its set-up only when no other thread takes memory at
+// the same time (see prepare_digests), so the set-up waits until every thread has started, and
+// the fingerprint's thread starts its work only after it. A set-up that failed is not tried
+// again: everyone waiting fails the way it did.
 class DigestsReady {
  public:
+  // The threads have started (or could not be): the set-up may begin.
+  void begin() { started_.count_down(); }
   void prepare() {
     const Opening opening{done_};
+    started_.wait();
     prepare_digests();
+    ready_ = true;
   }
-  void wait() { done_.wait(); }
+  void wait() {
+    done_.wait();
+    if (!ready_) throw std::bad_alloc();
+  }
 
  private:
   struct Opening {
     std::latch& done;
     ~Opening() { done.count_down(); }
   };
+  std::latch started_{1};
   std::latch done_{1};
+  bool ready_ = false;  // written before done_ opens, read after
 };
 
 // The file hash: every byte of the file as it is now, block by block into the ring.
@@ -225,16 +237,20 @@ Result<std::optional<AnalysedWav>> analyse_wav_in_one_read(const std::string& pa
         digests.prepare();
         return hash_audio(ring, info, data);
       });
-      audio = consumer_thread(ring, fingerprint_consumer,
-                              [&] { return fingerprint_data(ring, info, data); });
+      audio = consumer_thread(ring, fingerprint_consumer, [&] {
+        digests.wait();
+        return fingerprint_data(ring, info, data);
+      });
     } catch (const std::system_error&) {
       // The steps that the caller runs instead set OpenSSL up for themselves: the audio hash's
       // thread, if it started, is done with that first.
       ring.leave(audio_hash_consumer);
       ring.leave(fingerprint_consumer);
+      digests.begin();
       if (audio_hash.valid()) digests.wait();
       return std::optional<AnalysedWav>();
     }
+    digests.begin();
     read = read_and_hash(*file, path, ring, data, frame_bytes, digests);
   }
   AnalysedWav analysed{std::move(read.digest), audio_hash.get(), audio.get()};

@@ -70,6 +70,26 @@ TEST(InspectResources, RunningOutOfMemoryIsAnErrorLine) {
   EXPECT_GT(errors, 0);
 }
 
+// The limits at which the analysis runs out of memory while OpenSSL sets itself up, with the
+// analysis's threads already started, each run several times: which allocation fails first there
+// depends on how the threads interleave, and a set-up interrupted at the wrong place crashes.
+TEST(InspectResources, RunningOutOfMemoryWhileTheDigestsAreSetUpIsAnErrorLine) {
+  const TempDir dir;
+  const auto signal = testing::test_signal(6 * 44100, 2, 44100);
+  const std::string wav = dir.write(
+      "six.wav", testing::wav_file({testing::kTagPcm, 2, 44100, 16}, testing::pcm16(signal)));
+  for (std::uint64_t mib = 20; mib <= 44; mib += 2) {
+    for (int run_index = 0; run_index < 6; ++run_index) {
+      const ToolRun run = inspect(dir, wav, mib << 20);
+      if (run.status == 127) continue;
+      ASSERT_LE(run.status, 1) << "under " << mib << " MiB: " << run.err;
+      if (run.status == 1) {
+        EXPECT_EQ(run.err, "out of memory\n") << "under " << mib << " MiB";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumoq
 
