@@ -154,7 +154,14 @@ class DigestsReady {
 ReadOutcome read_and_hash(ReadOnlyFile& file, const std::string& path, BlockRing& ring,
                           DataSpan data, std::size_t frame_bytes, DigestsReady& digests) {
   ReadOutcome outcome;
-  std::optional<Sha256> sha;
+  std::optional<Sha256> made;
+  const auto sha = [&]() -> Sha256& {
+    if (!made) {
+      digests.wait();
+      made.emplace();
+    }
+    return *made;
+  };
   std::uint64_t position = 0;
   for (;;) {
     const auto slot = ring.slot_to_fill();
@@ -166,20 +173,12 @@ ReadOutcome read_and_hash(ReadOnlyFile& file, const std::string& path, BlockRing
     }
     if (*got == 0) break;
     ring.publish(position, *got);
-    if (!sha) {
-      digests.wait();
-      sha.emplace();
-    }
-    sha->update(slot.first(*got));
+    sha().update(slot.first(*got));
     outcome.data_read += data_part({position, slot.first(*got)}, data).size();
     position += *got;
   }
   ring.close();
-  if (!sha) {
-    digests.wait();
-    sha.emplace();
-  }
-  outcome.digest = sha->finish_hex();
+  outcome.digest = sha().finish_hex();
   return outcome;
 }
 
