@@ -40,6 +40,7 @@ run: build
 # Every benchmark on 2 cores; the bridge's starts its own Xvfb when there is no display.
 bench: build
 	@taskset -c 0,1 $(BUILD)/lumoq-bench
+	@taskset -c 0,1 $(BUILD)/lumoq-wasm-bench
 	@python3 bench/e2e/drop_to_result.py --build $(BUILD)
 	@taskset -c 0,1 $(BUILD)/lumoq-bridge-bench
 

@@ -19,9 +19,15 @@ class Radix2Fft {
   void transform(FftFrame input, FftFrame output) const;
 
  private:
-  void butterflies(FftFrame frame) const;
-  std::vector<std::complex<double>> twiddles_;  // exp(-2πi·k / 4096), k = 0 .. 2047
-  std::vector<std::uint16_t> reversed_;         // the bit-reversed index of each position
+  // Reads `source` in bit-reversed order and writes the transform to `target`, which may be the
+  // same frame: every value of the source is read before the first one is written.
+  void run(const std::complex<double>* source, std::complex<double>* target) const;
+
+  // The twiddle factor of butterfly k in the pass of half-width h, exp(-2πi·k / (2h)), sits at
+  // h - 1 + k: each pass reads its factors in order, real and imaginary parts apart.
+  std::vector<double> twiddle_real_;
+  std::vector<double> twiddle_imag_;
+  std::vector<std::uint16_t> reversed_;  // the bit-reversed index of each position
 };
 
 }  // namespace lumoq::detail

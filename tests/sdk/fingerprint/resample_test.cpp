@@ -41,6 +41,40 @@ TEST(SampleConvert, HalvesAwayFromZeroThenClamp) {
   }
 }
 
+TEST(SampleConvert, RoundingByTruncationIsStdRoundBitForBit) {
+  std::vector<double> values = {0.5,
+                                -0.5,
+                                1.5,
+                                2.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                std::nextafter(1.5, 0.0),
+                                4503599627370495.5,
+                                -4503599627370495.5,
+                                4503599627370496.0,
+                                9007199254740993.0 * 2,
+                                0.0,
+                                -0.0,
+                                -0.25,
+                                5e-324,
+                                1e300,
+                                INF,
+                                -INF};
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 10000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    values.push_back((static_cast<double>(state >> 11) * 0x1p-53 - 0.5) * 70000.0);
+  }
+  for (const double v : values) {
+    const double expected = std::round(v);
+    const double actual = detail::round_by_trunc(v);
+    EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << v;
+    EXPECT_EQ(actual, expected) << v;
+  }
+  EXPECT_TRUE(std::isnan(detail::round_by_trunc(std::nan(""))));
+}
+
 TEST(SincFilter, HalfWidthPerRate) {
   struct Case {
     std::uint32_t rate;
