@@ -2,6 +2,8 @@
 // on stdout (exit 0), or the analysis error text on stderr (exit 1). An analysis that stops (it
 // runs out of memory) also ends with one line on stderr and exit 1. Wrong usage exits 2.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: lumoq-inspect PATH\n", stderr);
     return 2;
   }
+  // One heap for all the analysis's threads: they allocate little and rarely, and a heap of their
+  // own each is a fresh mapping whose pages they would fault in one by one.
+  mallopt(M_ARENA_MAX, 1);
   // The boundary of the analysis: whatever stops it is reported, never left to abort.
   try {
     return inspect(argv[1]);
