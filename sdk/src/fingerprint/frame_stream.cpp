@@ -144,7 +144,7 @@ void FrameStream::compute_rows(std::span<const std::int16_t> samples, std::size_
 std::size_t FrameStream::prepare_rows(std::size_t frames) {
   rows_.resize(frames);
   const std::size_t parts = std::min(pool_.workers(), frames / FRAMES_PER_WORKER + 1);
-  while (buffers_.size() < parts) buffers_.emplace_back();
+  if (buffers_.size() < parts) buffers_.resize(parts);
   fft_.ensure_room(parts);
   return parts;
 }
@@ -153,8 +153,10 @@ void FrameStream::rows_part(std::span<const std::int16_t> samples, std::size_t f
                             std::size_t parts, std::size_t part) {
   const std::size_t begin = part_begin(frames, parts, part);
   const std::size_t end = part_begin(frames, parts, part + 1);
-  const FftFrame input = buffers_[part].input();
-  const FftFrame output = buffers_[part].output();
+  std::unique_ptr<FrameBuffers>& buffers = buffers_[part];
+  if (!buffers) buffers = std::make_unique<FrameBuffers>();
+  const FftFrame input = buffers->input();
+  const FftFrame output = buffers->output();
   for (std::size_t k = begin; k < end; ++k) {
     const std::size_t start = k * HOP_SIZE;
     for (std::size_t i = 0; i < FRAME_SIZE; ++i) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -72,7 +73,9 @@ class FrameStream {
   FrameFft fft_;
   std::vector<std::int16_t> pending_;  // samples from the next frame's start on
   std::vector<ChromaRow> rows_;        // the chroma rows of one piece's frames
-  std::vector<FrameBuffers> buffers_;  // one pair per worker
+  // One pair per part, made by the thread that first runs the part: a fresh page costs its first
+  // touch, and so the workers pay for their own at once rather than this thread for all of them.
+  std::vector<std::unique_ptr<FrameBuffers>> buffers_;
   std::deque<ChromaRow> history_;
   // The newest rows of the integral image: only the 17 newest are ever read, and the sums stay
   // cumulative from the first row.

@@ -84,10 +84,7 @@ std::span<const std::int16_t> ResampleStream::run(std::size_t end, SharedParts w
   job.out = out_;
   job.out_first = next_;
   const std::size_t parts = std::min(workers_, count / OUTPUTS_PER_WORKER + 1);
-  while (caches_.size() < parts) {
-    caches_.emplace_back(job_.filter, cache_rows_);
-    scratch_.emplace_back(static_cast<std::size_t>(2 * job_.filter.k));
-  }
+  if (parts_.size() < parts) parts_.resize(parts);
   // Every part but the last holds whole blocks of the resampler's layout.
   const std::size_t grain = std::max<std::size_t>(block_outputs(job_), 1);
   const auto bound = [&](std::size_t part) {
@@ -97,7 +94,9 @@ std::span<const std::int16_t> ResampleStream::run(std::size_t end, SharedParts w
     if (part < parts) {
       const std::size_t begin = next_ + bound(part);
       const std::size_t stop = next_ + bound(part + 1);
-      resample_range(job, caches_[part], scratch_[part].data(), begin, stop);
+      std::unique_ptr<PartState>& state = parts_[part];
+      if (!state) state = std::make_unique<PartState>(job_.filter, cache_rows_);
+      resample_range(job, state->cache, state->scratch.data(), begin, stop);
     }
     with.run(part);
   };

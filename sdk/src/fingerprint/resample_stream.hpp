@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -46,9 +47,15 @@ class ResampleStream {
   std::int64_t window_first_ = 0;  // the input index of window_[0]
   std::size_t next_ = 0;           // the next output index
   std::vector<std::int16_t> out_;
-  // One weight cache and scratch row per worker, kept from piece to piece.
-  std::vector<WeightCache> caches_;
-  std::vector<std::vector<double>> scratch_;
+  // One weight cache and scratch row per part, kept from piece to piece, each made by the thread
+  // that first runs the part, so that the workers take their fresh memory at once.
+  struct PartState {
+    PartState(const SincFilter& filter, std::size_t rows)
+        : cache(filter, rows), scratch(static_cast<std::size_t>(2 * filter.k)) {}
+    WeightCache cache;
+    std::vector<double> scratch;
+  };
+  std::vector<std::unique_ptr<PartState>> parts_;
 };
 
 }  // namespace lumoq::detail
