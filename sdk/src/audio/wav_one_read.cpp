@@ -28,6 +28,9 @@ namespace {
 constexpr std::size_t kSlots = 8;
 constexpr std::size_t kSlotBytes = 1'048'576;
 constexpr std::size_t kChunkSamples = 16384;
+// The audio hash's values are made and hashed this many at a time: 16 KiB, which stays in the
+// first-level cache between the two.
+constexpr std::size_t kHashRunSamples = 4096;
 // The reader with the file hash and the audio hash each keep a core busy.
 constexpr std::size_t kHashThreads = 2;
 
@@ -67,9 +70,9 @@ std::string hash_audio(BlockRing& ring, const StreamInfo& info, DataSpan data) {
   AudioHasher hasher(info.sample_rate, info.channels);
   const std::size_t sample_bytes = info.bits_per_sample / 8;
   const bool floating = info.format == SampleFormat::floating;
-  std::vector<std::int32_t> values(kChunkSamples);
-  std::vector<float> reals(floating ? kChunkSamples : 0);
-  for_each_sample_run(ring, audio_hash_consumer, sample_bytes, kChunkSamples, data,
+  std::vector<std::int32_t> values(kHashRunSamples);
+  std::vector<float> reals(floating ? kHashRunSamples : 0);
+  for_each_sample_run(ring, audio_hash_consumer, sample_bytes, kHashRunSamples, data,
                       [&](const unsigned char* first, std::size_t n) {
                         const auto out = std::span(values).first(n);
                         if (floating) {
