@@ -10,6 +10,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <malloc.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -58,6 +59,13 @@ int main(int argc, char** argv) {
   const int x = atoi(argv[1]), y = atoi(argv[2]);
   const unsigned width = (unsigned)atoi(argv[3]), height = (unsigned)atoi(argv[4]);
   const unsigned long ground = strtoul(argv[5], NULL, 16);
+  /* Every reading allocates its image afresh. Kept in the heap instead of going back to the
+   * system after each reading, the images reuse the same pages; otherwise the watcher takes a
+   * fresh page, and a page fault, for every 4 KiB of the band some two thousand times a second,
+   * and on a virtual machine that slows the page faults of every other process, the measured
+   * program's among them. */
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   Display* display = XOpenDisplay(NULL);
   if (display == NULL) {
     fprintf(stderr, "lumoq-pixel-watch: cannot open the display\n");
