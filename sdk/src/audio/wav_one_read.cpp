@@ -27,7 +27,8 @@ namespace {
 // fingerprint works a piece at a time) do not hold back the audio hash, the longest of the three.
 constexpr std::size_t kSlots = 8;
 constexpr std::size_t kSlotBytes = 1'048'576;
-constexpr std::size_t kChunkSamples = 16384;
+// The fingerprint mixes samples to mono this many at a time (rounded down to whole groups).
+constexpr std::size_t kMixRunSamples = 16384;
 // The audio hash's values are made and hashed this many at a time: 16 KiB, which stays in the
 // first-level cache between the two.
 constexpr std::size_t kHashRunSamples = 4096;
@@ -95,7 +96,8 @@ AudioFields fingerprint_data(BlockRing& ring, const StreamInfo& info, DataSpan d
   const WavMonoMix mix(info);
   const std::size_t sample_bytes = info.bits_per_sample / 8;
   // Runs of whole groups: the blocks hold whole groups, and so does the data chunk.
-  const std::size_t run = std::max<std::size_t>(kChunkSamples / mix.channels(), 1) * mix.channels();
+  const std::size_t run =
+      std::max<std::size_t>(kMixRunSamples / mix.channels(), 1) * mix.channels();
   std::vector<float> mono(mix.groups(run));
   for_each_sample_run(ring, fingerprint_consumer, sample_bytes, run, data,
                       [&](const unsigned char* first, std::size_t n) {

@@ -51,11 +51,10 @@ class FrameStream {
                  std::size_t part);
   void fold(const ChromaRow& row);
 
-  // One worker's frame buffers: the windowed frame and its transform, both aligned for the FFT.
+  // One part's frame buffers: the windowed frame and its transform, both aligned for the FFT.
   class FrameBuffers {
    public:
     FrameBuffers();
-    FrameBuffers(FrameBuffers&&) noexcept = default;  // the storage, and so first_, stays put
     FrameBuffers(const FrameBuffers&) = delete;
     FrameBuffers& operator=(const FrameBuffers&) = delete;
     FrameBuffers& operator=(FrameBuffers&&) = delete;
